@@ -1,0 +1,183 @@
+#include "engine/file_utils.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string withSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+}  // namespace
+
+FileUtils& FileUtils::getInstance() {
+    static FileUtils files;
+    return files;
+}
+
+FileUtils::FileUtils() {
+    const char* writable = std::getenv("GLIMWICK_WRITABLE_PATH");
+    setWritablePath(writable && *writable ? writable : "save");
+}
+
+void FileUtils::setAssetRoot(const std::string& root) { assetRoot_ = withSlash(root); }
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    searchPaths_ = paths;
+    if (searchPaths_.empty()) searchPaths_.push_back("");
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    if (front) {
+        searchPaths_.insert(searchPaths_.begin(), path);
+    } else {
+        searchPaths_.push_back(path);
+    }
+}
+
+bool FileUtils::normalizeRelative(const std::string& path, std::string& normalized) {
+    std::vector<std::string> parts;
+    std::stringstream stream(path);
+    std::string part;
+    while (std::getline(stream, part, '/')) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (parts.empty()) return false;
+            parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    normalized.clear();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) normalized += '/';
+        normalized += parts[i];
+    }
+    return true;
+}
+
+std::string FileUtils::resolveInFolder(const std::string& folder, const std::string& name) const {
+    std::string relative;
+    if (!normalizeRelative(name, relative) || relative.empty()) return std::string();
+    const std::string base = isAbsolutePath(folder) ? withSlash(folder) : assetRoot_ + withSlash(folder);
+    const std::string full = base + relative;
+    return isRegularFile(full) ? full : std::string();
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) return std::string();
+    if (isAbsolutePath(name)) return isRegularFile(name) ? name : std::string();
+    for (const std::string& folder : searchPaths_) {
+        const std::string found = resolveInFolder(folder, name);
+        if (!found.empty()) return found;
+    }
+    return std::string();
+}
+
+bool FileUtils::readText(const std::string& name, std::string& text) const {
+    const std::string full = fullPathForFilename(name);
+    if (full.empty()) return false;
+    std::ifstream in(full, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return !in.bad();
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+    std::string text;
+    return readText(name, text) ? text : std::string();
+}
+
+bool FileUtils::readBytes(const std::string& name, std::vector<unsigned char>& bytes, size_t maxBytes) const {
+    bytes.clear();
+    const std::string full = fullPathForFilename(name);
+    if (full.empty()) return false;
+    std::ifstream in(full, std::ios::binary);
+    if (!in) return false;
+    char chunk[4096];
+    while (bytes.size() < maxBytes && in) {
+        const size_t want = std::min(sizeof(chunk), maxBytes - bytes.size());
+        in.read(chunk, static_cast<std::streamsize>(want));
+        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+    }
+    return !in.bad();
+}
+
+void FileUtils::setWritablePath(const std::string& path) {
+    // Kept absolute, so that it is never looked up among the asset folders.
+    std::string absolute = path;
+    if (!isAbsolutePath(absolute)) {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof(cwd))) absolute = withSlash(cwd) + absolute;
+    }
+    writablePath_ = withSlash(absolute);
+}
+
+std::string FileUtils::getWritablePath() const {
+    createDirectories(writablePath_);
+    return writablePath_;
+}
+
+bool FileUtils::createDirectories(const std::string& fullPath) const {
+    if (fullPath.empty()) return false;
+    std::string current;
+    std::stringstream stream(fullPath);
+    std::string part;
+    if (isAbsolutePath(fullPath)) current = "/";
+    while (std::getline(stream, part, '/')) {
+        if (part.empty()) continue;
+        current += part + "/";
+        struct stat info {};
+        if (::stat(current.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) return false;
+            continue;
+        }
+        if (::mkdir(current.c_str(), 0755) != 0) return false;
+    }
+    return true;
+}
+
+bool FileUtils::writeStringToFile(const std::string& text, const std::string& fullPath) const {
+    if (fullPath.empty()) return false;
+    const std::string temporary = fullPath + ".tmp";
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (!out) return false;
+    const size_t limit = interruptAfter_;
+    interruptAfter_ = std::numeric_limits<size_t>::max();
+    if (limit < text.size()) {
+        // The simulated crash: part of the text is on disk and the rename never happens.
+        std::fwrite(text.data(), 1, limit, out);
+        std::fclose(out);
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    const bool closed = std::fclose(out) == 0;
+    if (!written || !closed) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), fullPath.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool FileUtils::removeFile(const std::string& fullPath) const { return ::unlink(fullPath.c_str()) == 0; }
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "engine/math.h"
+#include "engine/ref_counted.h"
+
+namespace engine {
+
+// A picture known by its file. Nothing is decoded; the pixel size is read from the file's
+// header where the format is known (PNG), otherwise it stays unknown (0 x 0).
+class Texture : public RefCounted {
+public:
+    static Texture* createFromFile(const std::string& path);  // null when the file is missing
+
+    const std::string& getPath() const { return path_; }
+    const Size& getPixelSize() const { return pixelSize_; }
+    bool hasPixelSize() const { return pixelSize_.width > 0 && pixelSize_.height > 0; }
+
+private:
+    Texture() = default;
+    std::string path_;
+    Size pixelSize_;
+};
+
+// Textures by path. Asynchronous loads complete on a later frame, in request order,
+// also on failure (then with no texture).
+class TextureCache {
+public:
+    using Completion = std::function<void(Texture*)>;
+
+    TextureCache() = default;
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // Loads at once; null when the file is missing.
+    Texture* addImage(const std::string& path);
+    void addImageAsync(const std::string& path, Completion completion);
+    Texture* getTextureForKey(const std::string& path) const;
+    void removeTextureForKey(const std::string& path);
+    // Drops the textures that nothing but the cache holds.
+    void removeUnusedTextures();
+    void removeAllTextures();
+    size_t size() const { return textures_.size(); }
+    size_t pendingCount() const { return pending_.size(); }
+
+    // Called once a frame: completes the loads requested before this frame.
+    void update();
+
+private:
+    struct Pending {
+        std::string path;
+        Completion completion;
+        uint64_t requestedFrame;
+    };
+    std::unordered_map<std::string, Texture*> textures_;
+    std::deque<Pending> pending_;
+    uint64_t frame_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/file_utils.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Every test process writes into a folder of its own.
+    std::string writable = std::string("/tmp/glimwick-test-") + std::to_string(::getpid()) + "/";
+    engine::FileUtils::getInstance().setWritablePath(writable);
+    engine::FileUtils::getInstance().setAssetRoot(GLIMWICK_ASSET_DIR);
+    const int result = RUN_ALL_TESTS();
+    std::system(("rm -rf '" + writable + "'").c_str());
+    return result;
+}
