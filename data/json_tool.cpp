@@ -63,7 +63,8 @@ bool JsonTool::loadJson(const std::string& path, rapidjson::Document& doc) {
     if (!files.isFileExist(path)) return false;
     std::string text;
     if (!files.readText(path, text)) return false;
-    doc.Parse(text.data(), text.size());
+    // Iterative parsing accepts the same texts and cannot exhaust the stack on deep nesting.
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (doc.HasParseError()) {
         // The reader leaves the old root in place on an error; a failed load must not look loaded.
         doc.SetNull();
