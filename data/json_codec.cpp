@@ -85,34 +85,12 @@ private:
     bool failed_ = false;
 };
 
-// Parses one stored text; the value pool and the parse stack start on the stack, since a record
-// is a few hundred bytes.
-class RecordText {
-public:
-    explicit RecordText(const std::string& text)
-        : valueAllocator_(valueBuffer_, sizeof(valueBuffer_)),
-          stackAllocator_(stackBuffer_, sizeof(stackBuffer_)),
-          doc_(&valueAllocator_, sizeof(stackBuffer_), &stackAllocator_) {
-        // Iterative: a hostile stored text nested a million deep must fail, not exhaust the stack.
-        doc_.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    }
-    bool parsed() const { return !doc_.HasParseError(); }
-    const rapidjson::Value& root() const { return doc_; }
-
-private:
-    using Pool = rapidjson::MemoryPoolAllocator<>;
-    char valueBuffer_[4096];
-    char stackBuffer_[1024];
-    Pool valueAllocator_;
-    Pool stackAllocator_;
-    rapidjson::GenericDocument<rapidjson::UTF8<>, Pool, Pool> doc_;
-};
-
 template <class Read>
 std::string readRecord(const std::string& text, Read read) {
-    const RecordText record(text);
-    if (!record.parsed()) return JsonTool::kError;
-    read(record.root());
+    rapidjson::Document doc;
+    JsonTool::parse(doc, text.data(), text.size());
+    if (doc.HasParseError()) return JsonTool::kError;
+    read(static_cast<const rapidjson::Value&>(doc));
     return JsonTool::kSuccess;
 }
 

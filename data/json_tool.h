@@ -106,6 +106,10 @@ public:
     static void addTimerValue(rapidjson::Value& object, const zone::Timer& timer, rapidjson::Document& doc);
     static void addItemValue(rapidjson::Value& object, const Item& item, rapidjson::Document& doc);
 
+    // One strict parse of a text into the document: one value, nothing but white space after it.
+    // Deeply nested texts fail like any other bad text instead of exhausting the stack.
+    static void parse(rapidjson::Document& doc, const char* text, size_t length);
+
 private:
     // The first member of that name when it is of the wanted kind, else null.
     static const rapidjson::Value* findMember(const rapidjson::Value& value, std::string_view name);
