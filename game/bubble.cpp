@@ -23,9 +23,13 @@ void Bubble::onClear(bool first) {
         eatBubble_ = nullptr;
     } else {
         stopAllActions();
-        // TODO(pool): the own cover and the eaten bubble go back to their pools here.
+        // A cover that lies over several cells belongs to the bubble of its own cell.
+        Bubble* cover = whatOn_;
+        Bubble* eaten = eatBubble_;
         whatOn_ = nullptr;
         eatBubble_ = nullptr;
+        if (cover && cover->getGrid2D() == grid2D_) cover->returnToPool();
+        if (eaten) eaten->returnToPool();
         if (getParent()) removeFromParentAndCleanup(true);
         removeAllChildrenWithCleanup(true);
     }
@@ -76,7 +80,28 @@ void Bubble::init(int type, int x, int y, int on) {
 
 void Bubble::initOn(int on) {
     if (on == None) return;
-    // TODO(pool): borrow the cover from the bubble pool.
+    Bubble* cover = RootObject::borrowObject<Bubble>();
+    if (!cover) return;
+    whatOn_ = cover;
+    cover->init(on, false);
+    cover->updateGrid2D(grid2D_);
+    // The animal and the grandpa cat hang below the cell they sit on.
+    if (on == Animal || on == GrandpaCat) {
+        cover->setPosition(engine::Vec2(0.0f, -(0.5f * kCellHeight) - 10.0f));
+    } else {
+        cover->setPosition(engine::Vec2(0.0f, 0.0f));
+    }
+    cover->setState(Active);
+    addChild(cover);
+    onType_ = on;
+    setLocalZOrder(getZOrder(on));
+}
+
+void Bubble::removeOn(bool returnCover) {
+    if (returnCover && whatOn_) whatOn_->returnToPool();
+    whatOn_ = nullptr;
+    onType_ = None;
+    setLocalZOrder(getZOrder(type_));
 }
 
 bool Bubble::isAnimalOn() const {

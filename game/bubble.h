@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/root_object.h"
 #include "engine/math.h"
 #include "engine/node.h"
 #include "game/grid2d.h"
@@ -9,8 +10,9 @@ namespace quorvane {
 
 // The one node behind every bubble of a level: on the board, as a cover, in flight, in the
 // launcher, in the cat's hand, on the aim line and falling. Bubbles are pooled; a fresh or
-// returned bubble is reset by onClear.
-class Bubble : public engine::Node {
+// returned bubble is reset by onClear. Borrow bubbles with RootObject::borrowObject<Bubble>()
+// and give them back with returnToPool(); the pool owns them (see RootObject).
+class Bubble : public engine::Node, public RootObject {
 public:
     // The bubble kinds. Level files name kinds by these numbers.
     enum Type : int {
@@ -94,6 +96,8 @@ public:
     Bubble();
     ~Bubble() override;
 
+    QUORVANE_POOLED_CLASS(Bubble)
+
     QUORVANE_PROPERTY(Grid2D, grid2D_, Grid2D)
     QUORVANE_PROPERTY(float, moveRadian_, MoveRadian)
     QUORVANE_PROPERTY(float, r_, R)
@@ -118,7 +122,9 @@ public:
 
 public:
     // The reset: `first` only right after construction, when nothing is there to tear down.
-    virtual void onClear(bool first);
+    // Otherwise it also gives back the own cover and the eaten bubble and leaves the parent.
+    void onClear(bool first) override;
+    void returnToPool() override { RootObject::returnToPool(); }
 
     // --- kinds and covers ---------------------------------------------------------------
     // Sets the kind; with `reset` the bubble is reset first.

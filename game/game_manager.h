@@ -91,6 +91,9 @@ public:
     // Rebuilds the colour list by the level's colour rule; `keep` leaves it in order.
     void initBubbleType(bool keep);
     GameType whichType(const char* name) const;
+    // A star threshold: the share of the full score, formed in single precision and cut to
+    // an integer (equal to the exact product cut for every full score up to 200000).
+    static int starThreshold(int maxStar, float share);
 
     // --- game states --------------------------------------------------------------------
     // Stores the state and runs its entry action; with a delay the request repeats on the

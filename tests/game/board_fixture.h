@@ -51,11 +51,9 @@ protected:
 
     void TearDown() override {
         delete GameManager::_gInstance;
-        for (Bubble* b : owned_) {
-            if (b->getParent()) b->removeFromParentAndCleanup(true);
-            b->release();
-        }
+        for (Bubble* b : owned_) b->returnToPool();
         owned_.clear();
+        RootObject::clearPool(Bubble::getTypeIndex());
         engine::Director::destroyInstance();
     }
 
@@ -119,7 +117,7 @@ protected:
     }
 
     Bubble* newBubble(int type) {
-        auto* b = new Bubble();
+        Bubble* b = RootObject::borrowObject<Bubble>();
         b->init(type, false);
         owned_.push_back(b);
         return b;
