@@ -48,9 +48,9 @@ public:
     }
 
 protected:
-    RootObject() : hashCode(m_hashCode++) {}
+    RootObject() : hashCode(nextSerial()) {}
     // A copy is a new object: its own serial number, not in a pool.
-    RootObject(const RootObject&) : hashCode(m_hashCode++) {}
+    RootObject(const RootObject&) : hashCode(nextSerial()) {}
     RootObject& operator=(const RootObject&) { return *this; }
 
     int32_t hashCode;     // serial number; nothing reads it
@@ -64,6 +64,12 @@ protected:
     static std::map<TypeIndex, std::vector<RootObject*>> m_poolsMap;
 
 private:
+    // The counter wraps instead of overflowing.
+    static int32_t nextSerial() {
+        const int32_t serial = m_hashCode;
+        m_hashCode = static_cast<int32_t>(static_cast<uint32_t>(m_hashCode) + 1u);
+        return serial;
+    }
     static void destroy(RootObject* obj);
     static void trim(std::vector<RootObject*>& list, uint32_t limit);
 };

@@ -58,12 +58,24 @@ float JsonTool::GetFloat(const rapidjson::Value& value, std::string_view name, f
     return number != 0.0f ? number : fallback;
 }
 
+void JsonTool::parse(rapidjson::Document& doc, const char* text, size_t length) {
+    // The recursive reader nests one call per level, so its depth is bounded by the length. Short
+    // texts (every save record) take it; longer ones the iterative reader, which accepts the same
+    // texts a third slower but keeps its stack on the heap.
+    constexpr size_t kRecursiveLimit = 2048;
+    if (length <= kRecursiveLimit) {
+        doc.Parse(text, length);
+    } else {
+        doc.Parse<rapidjson::kParseIterativeFlag>(text, length);
+    }
+}
+
 bool JsonTool::loadJson(const std::string& path, rapidjson::Document& doc) {
     const engine::FileUtils& files = engine::FileUtils::getInstance();
     if (!files.isFileExist(path)) return false;
     std::string text;
     if (!files.readText(path, text)) return false;
-    doc.Parse(text.data(), text.size());
+    parse(doc, text.data(), text.size());
     if (doc.HasParseError()) {
         // The reader leaves the old root in place on an error; a failed load must not look loaded.
         doc.SetNull();

@@ -169,6 +169,24 @@ TEST(JsonText, NumberThatCannotBeWrittenGivesNoTextRatherThanATruncatedOne) {
     }
 }
 
+TEST(JsonParse, ShortAndLongTextsAcceptTheSameGrammar) {
+    // 1024 levels make 2048 bytes (the recursive reader); one level more makes 2050 (the other).
+    for (size_t depth : {1024u, 1025u, 100000u}) {
+        SCOPED_TRACE(depth);
+        const std::string nested = std::string(depth, '[') + std::string(depth, ']');
+        rapidjson::Document doc;
+        JsonTool::parse(doc, nested.data(), nested.size());
+        EXPECT_FALSE(doc.HasParseError());
+        EXPECT_TRUE(doc.IsArray());
+        const std::string open = std::string(depth * 2, '[');
+        JsonTool::parse(doc, open.data(), open.size());
+        EXPECT_TRUE(doc.HasParseError());
+        const std::string trailing = nested + ",";
+        JsonTool::parse(doc, trailing.data(), trailing.size());
+        EXPECT_TRUE(doc.HasParseError());
+    }
+}
+
 // --- loading assets --------------------------------------------------------------------------
 
 class JsonLoad : public ::testing::Test {
