@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "data/z_csv_parser.h"
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "game/game_model.h"
@@ -74,11 +75,11 @@ void GameManager::onClear(bool all) {
     gameVideoItem_ = -1;
     levelVideoItem_ = -1;
     if (all) {
-        // TODO(items): the granted item list is emptied here once items exist.
+        items_.clear();
         resetLevelCounters();
         gameType_ = GameType::Star;
     } else {
-        // TODO(csv): the CSV reader's singleton is destroyed here once it exists.
+        ZCsvParser::destroyInstance();
         PhysicsTool::destroyInstance();
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/item.h"
 #include "engine/math.h"
 #include "game/game_types.h"
 #include "game/grid2d.h"
@@ -91,6 +92,8 @@ public:
     // Rebuilds the colour list by the level's colour rule; `keep` leaves it in order.
     void initBubbleType(bool keep);
     GameType whichType(const char* name) const;
+    // Reads "csv/Level_%03d.csv" and keeps nothing: levels come from their JSON files.
+    void onLoadLevelBubbleData(int level);
     // A star threshold: the share of the full score, formed in single precision and cut to
     // an integer (equal to the exact product cut for every full score up to 200000).
     static int starThreshold(int maxStar, float share);
@@ -234,6 +237,7 @@ private:
     int lastType1_ = -1;     // the last two colours drawn with the no-triple rule
     int lastType2_ = -1;
     int gameState_ = game::Cleared;
+    std::vector<Item> items_;             // granted since the item pop-up last showed them
     std::vector<int> bubbleTypes_;        // the colour list
     std::vector<int> levelTypes_;         // colours the level file placed, in order of appearance
     std::vector<int> presetTypes_;        // colours of the first shots

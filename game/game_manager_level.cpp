@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/json_tool.h"
+#include "data/z_csv_parser.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "game/bubble.h"
@@ -161,6 +162,19 @@ GameType GameManager::whichType(const char* name) const {
     if (std::strcmp(name, "sprite") == 0) return GameType::Sprite;
     if (std::strcmp(name, "witch") == 0) return GameType::Witch;
     return GameType::Star;
+}
+
+void GameManager::onLoadLevelBubbleData(int level) {
+    char path[64];
+    std::snprintf(path, sizeof(path), "csv/Level_%03d.csv", level);
+    ZCsvParser* parser = ZCsvParser::getInstance();
+    if (!parser) return;
+    for (const ZCsvParser::Record& record : parser->parserCsvFile(path)) {
+        for (size_t column = 0; column < 4 && column < record.size(); ++column) {
+            const std::string value = record[column].second;
+            (void)value;
+        }
+    }
 }
 
 }  // namespace quorvane

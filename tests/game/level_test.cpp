@@ -6,6 +6,7 @@
 
 #include "board_fixture.h"
 #include "data/json_tool.h"
+#include "data/z_csv_parser.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
 
@@ -344,6 +345,19 @@ TEST_F(LevelFile, ARandomBubbleIsAPooledBubbleOfADrawnColour) {
     ASSERT_NE(b, nullptr);
     EXPECT_FALSE(b->isInPool());
     EXPECT_TRUE(b->getType() == Bubble::Blue || b->getType() == Bubble::Green);
+}
+
+TEST_F(LevelFile, TheCsvReaderReadsTheLevelsThreeDigitFileAndKeepsNothing) {
+    const GameInfo before = gm_->gameInfo;
+    gm_->onLoadLevelBubbleData(7);
+    EXPECT_EQ(ZCsvParser::getInstance()->getRowCount(), 4u);
+    EXPECT_EQ(gm_->gameInfo.shoot, before.shoot);
+    EXPECT_TRUE(gm_->getLevelTypes().empty());
+    gm_->onLoadLevelBubbleData(8);
+    EXPECT_EQ(ZCsvParser::getInstance()->getRowCount(), 0u);
+    // The manager's reset frees the reader.
+    gm_->onClear(false);
+    EXPECT_EQ(ZCsvParser::m_HCSVFile, nullptr);
 }
 
 }  // namespace
