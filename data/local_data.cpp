@@ -1,6 +1,7 @@
 #include "data/local_data.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -79,6 +80,7 @@ void LocalData::onLoad() {
             break;
         case 3:
             load("data/levelsInfo.json", levelsInfo);
+            indexLevels();
             break;
         case 4:
             load("data/bubbleInfo.json", bubbleInfo);
@@ -143,9 +145,33 @@ const rapidjson::Value& LocalData::getItemInfo(const std::string& name) const {
     return member(itemsInfo, name.c_str());
 }
 
+void LocalData::indexLevels() {
+    levelSlots.clear();
+    if (!levelsInfo.IsObject()) return;
+    constexpr rapidjson::SizeType kNoSlot = ~rapidjson::SizeType(0);
+    rapidjson::SizeType position = 0;
+    for (auto it = levelsInfo.MemberBegin(); it != levelsInfo.MemberEnd(); ++it, ++position) {
+        const char* name = it->name.GetString();
+        if (it->name.GetStringLength() < 7 || std::strncmp(name, "level_", 6) != 0) continue;
+        char* end = nullptr;
+        const long n = std::strtol(name + 6, &end, 10);
+        if (*end != '\0' || n < 0 || n > 100000) continue;
+        if (levelSlots.size() <= static_cast<size_t>(n)) levelSlots.resize(static_cast<size_t>(n) + 1, kNoSlot);
+        if (levelSlots[static_cast<size_t>(n)] == kNoSlot) levelSlots[static_cast<size_t>(n)] = position;
+    }
+}
+
 const rapidjson::Value& LocalData::getLevelInfo(int n) const {
     char name[24];
-    std::snprintf(name, sizeof(name), "level_%d", n);
+    const int length = std::snprintf(name, sizeof(name), "level_%d", n);
+    if (levelsInfo.IsObject() && n >= 0 && static_cast<size_t>(n) < levelSlots.size() &&
+        levelSlots[static_cast<size_t>(n)] < levelsInfo.MemberCount()) {
+        const auto it = levelsInfo.MemberBegin() + levelSlots[static_cast<size_t>(n)];
+        if (it->name.GetStringLength() == static_cast<rapidjson::SizeType>(length) &&
+            std::memcmp(it->name.GetString(), name, static_cast<size_t>(length)) == 0) {
+            return it->value;
+        }
+    }
     return member(levelsInfo, name);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "data/formula.h"
 #include "data/storage_types.h"
@@ -115,6 +116,10 @@ private:
     static std::string localised(const char* pattern);
     static const rapidjson::Value& member(const rapidjson::Value& value, const char* name);
     const rapidjson::Value& group(const char* table, const char* group, bool localised) const;
+    // Where each "level_%d" member sits in the level index, so that looking up every level at
+    // load is not quadratic. A position is checked against the member's name before use (the
+    // editor may change the document).
+    void indexLevels();
 
     static LocalData* _gInstance;
 
@@ -132,6 +137,7 @@ private:
     rapidjson::Document starReward;
     rapidjson::Document taskInfo;
     rapidjson::Document flowerRoom;
+    std::vector<rapidjson::SizeType> levelSlots;
 };
 
 }  // namespace quorvane

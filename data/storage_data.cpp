@@ -175,10 +175,13 @@ void StorageData::onResume() {
 // --- saving ----------------------------------------------------------------------------------
 
 void StorageData::onSave() {
-    static constexpr int kFullSave[] = {HeartSection,        OnlineSection,  LuckyDrawSection, BalloonSection,
-                                        StarterPackSection,  CrownBoxSection, StarBoxSection,  FlowerRoomSection};
-    for (int section : kFullSave) saveStorage(section, true);
-    saveFlower(flowerRoom.index);
+    static constexpr int kFullSave[] = {HeartSection,       OnlineSection,   LuckyDrawSection, BalloonSection,
+                                        StarterPackSection, CrownBoxSection, StarBoxSection,   FlowerRoomSection};
+    // One flush for the whole save: outside a frame (going to the background) every flush that
+    // has something to write rewrites the settings file, and a single atomic write also leaves
+    // either the whole old or the whole new save after a crash.
+    for (int section : kFullSave) saveStorage(section, false);
+    if (zone::Flower* flower = getFlower(flowerRoom.index)) storeFlower(*flower);
     flushStore();
 }
 
@@ -239,6 +242,15 @@ bool StorageData::storeText(const std::string& key, const std::string& text) {
     return true;
 }
 
+bool StorageData::readRecord(const std::string& answer, const std::string& text) {
+    if (answer != JsonTool::kSuccess) return false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        return c == '{';
+    }
+    return false;
+}
+
 std::string StorageData::storedText(const std::string& key) const {
     return settings ? settings->getStringForKey(key, std::string()) : std::string();
 }
@@ -287,10 +299,14 @@ zone::Flower* StorageData::getFlower(int i) {
     return &flowerRoom.flowers[static_cast<size_t>(i)];
 }
 
+void StorageData::storeFlower(zone::Flower& flower) {
+    static const std::string kWrite;
+    storeText("flower_" + std::to_string(flower.id), JsonTool::formatFlower(flower, kWrite));
+}
+
 void StorageData::saveFlower(zone::Flower* flower) {
     if (!flower) return;
-    static const std::string kWrite;
-    storeText("flower_" + std::to_string(flower->id), JsonTool::formatFlower(*flower, kWrite));
+    storeFlower(*flower);
     flushStore();
 }
 

@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -85,7 +86,7 @@ public:
 
     // The 0.1 s tick with the elapsed seconds; nothing until loaded.
     void onUpdate(float dt);
-    // The full save: sections 3, 4, 5, 10, 9, 7, 6, 11, then the current flower.
+    // The full save: sections 3, 4, 5, 10, 9, 7, 6, 11, then the current flower, flushed once.
     void onSave();
     void onPause();
     void onResume();
@@ -284,7 +285,12 @@ private:
     bool storeText(const std::string& key, const std::string& text);
     std::string storedText(const std::string& key) const;
     void flushStore();
+    // A flower's text without a flush.
+    void storeFlower(zone::Flower& flower);
     std::string encodeSection(int section);
+    // A stored text that the codec read and that holds an object: "5" or "[]" read as a record
+    // of defaults, which is no record at all.
+    static bool readRecord(const std::string& answer, const std::string& text);
 
     // --- items ---
     void loadItems(const rapidjson::Value& templ);
@@ -340,7 +346,7 @@ private:
     engine::SettingsStore* settings = nullptr;
     int32_t loadStage = 0;
     bool upgraded = false;
-    std::map<std::string, Item> items;
+    std::map<std::string, Item, std::less<>> items;
     std::map<int, Level> levels;
     std::vector<std::string> storageKeys;
     std::vector<zone::Guide> guides;
