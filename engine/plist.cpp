@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <pugixml.hpp>
+#include <string>
 
 #include "engine/file_utils.h"
 
@@ -13,9 +14,7 @@ const PlistValue& PlistValue::operator[](const std::string& key) const {
     return it == dict_.end() ? empty : it->second;
 }
 
-std::string PlistValue::asString(const std::string& fallback) const {
-    return kind_ == Kind::String ? text_ : fallback;
-}
+std::string PlistValue::asString(const std::string& fallback) const { return kind_ == Kind::String ? text_ : fallback; }
 
 double PlistValue::asNumber(double fallback) const {
     switch (kind_) {
@@ -40,60 +39,67 @@ bool PlistValue::asBool(bool fallback) const {
     return fallback;
 }
 
-bool PlistReader::build(const pugi::xml_node& node, PlistValue& out, std::string& error) {
-        const std::string name = node.name();
-        if (name == "dict") {
-            out.kind_ = PlistValue::Kind::Dict;
-            for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-                if (child.type() != pugi::node_element) continue;
-                if (std::string(child.name()) != "key") {
-                    error = "dictionary entry without a key";
-                    return false;
-                }
-                const std::string key = child.text().as_string();
-                pugi::xml_node value = child.next_sibling();
-                while (value && value.type() != pugi::node_element) value = value.next_sibling();
-                if (!value) {
-                    error = "key '" + key + "' has no value";
-                    return false;
-                }
-                if (!build(value, out.dict_[key], error)) return false;
-                child = value;
-            }
-            return true;
-        }
-        if (name == "array") {
-            out.kind_ = PlistValue::Kind::Array;
-            for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-                if (child.type() != pugi::node_element) continue;
-                out.array_.emplace_back();
-                if (!build(child, out.array_.back(), error)) return false;
-            }
-            return true;
-        }
-        if (name == "string" || name == "date" || name == "data") {
-            out.kind_ = PlistValue::Kind::String;
-            out.text_ = node.text().as_string();
-            return true;
-        }
-        if (name == "integer" || name == "real") {
-            out.kind_ = name == "integer" ? PlistValue::Kind::Integer : PlistValue::Kind::Real;
-            const std::string text = node.text().as_string();
-            char* end = nullptr;
-            out.number_ = std::strtod(text.c_str(), &end);
-            if (text.empty() || !end || *end != '\0') {
-                error = "'" + text + "' is not a number";
+bool PlistReader::build(const pugi::xml_node& node, PlistValue& out, std::string& error, int depth) {
+    if (depth > kMaxDepth) {
+        error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        return false;
+    }
+    const std::string name = node.name();
+    if (name == "dict") {
+        out.kind_ = PlistValue::Kind::Dict;
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element) continue;
+            if (std::string(child.name()) != "key") {
+                error = "dictionary entry without a key";
                 return false;
             }
-            return true;
+            const std::string key = child.text().as_string();
+            pugi::xml_node value = child.next_sibling();
+            while (value && value.type() != pugi::node_element) value = value.next_sibling();
+            if (!value) {
+                error = "key '" + key + "' has no value";
+                return false;
+            }
+            // A repeated key replaces the earlier value instead of merging into it.
+            PlistValue& slot = out.dict_[key];
+            slot = PlistValue();
+            if (!build(value, slot, error, depth + 1)) return false;
+            child = value;
         }
-        if (name == "true" || name == "false") {
-            out.kind_ = PlistValue::Kind::Bool;
-            out.flag_ = name == "true";
-            return true;
+        return true;
+    }
+    if (name == "array") {
+        out.kind_ = PlistValue::Kind::Array;
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element) continue;
+            out.array_.emplace_back();
+            if (!build(child, out.array_.back(), error, depth + 1)) return false;
         }
-        error = "unknown element <" + name + ">";
-        return false;
+        return true;
+    }
+    if (name == "string" || name == "date" || name == "data") {
+        out.kind_ = PlistValue::Kind::String;
+        out.text_ = node.text().as_string();
+        return true;
+    }
+    if (name == "integer" || name == "real") {
+        out.kind_ = name == "integer" ? PlistValue::Kind::Integer : PlistValue::Kind::Real;
+        const std::string text = node.text().as_string();
+        char* end = nullptr;
+        out.number_ = std::strtod(text.c_str(), &end);
+        if (text.empty() || !end || *end != '\0') {
+            error = "'" + text + "' is not a number";
+            return false;
+        }
+        return true;
+    }
+    if (name == "true" || name == "false") {
+        out.kind_ = PlistValue::Kind::Bool;
+        out.flag_ = name == "true";
+        return true;
+    }
+    error = "unknown element <" + name + ">";
+    return false;
 }
 
 bool PlistReader::parse(const std::string& text, PlistValue& out, std::string* error) {
@@ -109,7 +115,7 @@ bool PlistReader::parse(const std::string& text, PlistValue& out, std::string* e
         while (top && top.type() != pugi::node_element) top = top.next_sibling();
         if (!top) {
             problem = "no <plist> element with a value";
-        } else if (build(top, out, problem)) {
+        } else if (build(top, out, problem, 1)) {
             return true;
         }
     }
