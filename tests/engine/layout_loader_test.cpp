@@ -159,6 +159,7 @@ TEST_F(LayoutTest, ThirtyFrameClipAtSixtyFramesEndsAfterHalfASecondWithOneCallba
 
     Timeline* timeline = LayoutLoader::loadTimeline("prefabs/Badge.csb");
     ASSERT_NE(timeline, nullptr);
+    timeline->retain();  // read after it is done
     int ended = 0;
     timeline->setClipEndCallback("pop", [&] { ++ended; });
     ASSERT_TRUE(timeline->play("pop", false));
@@ -180,6 +181,7 @@ TEST_F(LayoutTest, ThirtyFrameClipAtSixtyFramesEndsAfterHalfASecondWithOneCallba
     EXPECT_EQ(badge->getNumberOfRunningActions(), 0u);
     frames(60);
     EXPECT_EQ(ended, 1);
+    timeline->release();
 }
 
 TEST_F(LayoutTest, LoopingClipNeverEnds) {
