@@ -44,7 +44,7 @@ void forget(int id) {
 
 }  // namespace
 
-int AudioEngine::play2d(const std::string& path, bool loop, float volume) {
+int AudioEngine::play(const std::string& path, bool loop, float volume) {
     if (std::isnan(volume)) volume = 0.0f;
     volume = std::clamp(volume, 0.0f, 1.0f);
     if (path.empty()) {

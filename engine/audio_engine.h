@@ -28,7 +28,7 @@ public:
     };
 
     // kInvalidId for an empty path. The volume is kept within 0 to 1.
-    static int play2d(const std::string& path, bool loop = false, float volume = 1.0f);
+    static int play(const std::string& path, bool loop = false, float volume = 1.0f);
     static void stop(int id);
     static void pause(int id);
     static void resume(int id);

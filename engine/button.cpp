@@ -16,12 +16,12 @@ Button* Button::create() {
 Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled,
                        PictureSource source) {
     auto* button = new Button;
-    if (!button->init() || !button->loadTextureNormal(normal, source)) {
+    if (!button->init() || !button->loadNormalPicture(normal, source)) {
         delete button;
         return nullptr;
     }
-    button->loadTexturePressed(pressed, source);
-    button->loadTextureDisabled(disabled, source);
+    button->loadPressedPicture(pressed, source);
+    button->loadDisabledPicture(disabled, source);
     button->autorelease();
     return button;
 }
@@ -41,25 +41,25 @@ bool Button::loadInto(Picture& picture, const std::string& name, PictureSource s
     return picture.load(name, source);
 }
 
-bool Button::loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
+bool Button::loadPictures(const std::string& normal, const std::string& pressed, const std::string& disabled,
                           PictureSource source) {
-    const bool a = loadTextureNormal(normal, source);
-    const bool b = loadTexturePressed(pressed, source);
-    const bool c = loadTextureDisabled(disabled, source);
+    const bool a = loadNormalPicture(normal, source);
+    const bool b = loadPressedPicture(pressed, source);
+    const bool c = loadDisabledPicture(disabled, source);
     return a && b && c;
 }
 
-bool Button::loadTextureNormal(const std::string& name, PictureSource source) {
+bool Button::loadNormalPicture(const std::string& name, PictureSource source) {
     if (!loadInto(normal_, name, source)) return false;
     adaptToPicture(normal_);
     return true;
 }
 
-bool Button::loadTexturePressed(const std::string& name, PictureSource source) {
+bool Button::loadPressedPicture(const std::string& name, PictureSource source) {
     return loadInto(pressed_, name, source);
 }
 
-bool Button::loadTextureDisabled(const std::string& name, PictureSource source) {
+bool Button::loadDisabledPicture(const std::string& name, PictureSource source) {
     return loadInto(disabled_, name, source);
 }
 

@@ -17,11 +17,11 @@ public:
     bool init() override;
 
     // Each answers false when the picture is missing; an empty name clears that picture.
-    bool loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
+    bool loadPictures(const std::string& normal, const std::string& pressed, const std::string& disabled,
                       PictureSource source = PictureSource::File);
-    bool loadTextureNormal(const std::string& name, PictureSource source = PictureSource::File);
-    bool loadTexturePressed(const std::string& name, PictureSource source = PictureSource::File);
-    bool loadTextureDisabled(const std::string& name, PictureSource source = PictureSource::File);
+    bool loadNormalPicture(const std::string& name, PictureSource source = PictureSource::File);
+    bool loadPressedPicture(const std::string& name, PictureSource source = PictureSource::File);
+    bool loadDisabledPicture(const std::string& name, PictureSource source = PictureSource::File);
 
     const Picture& getNormalPicture() const { return normal_; }
     const Picture& getPressedPicture() const { return pressed_; }
@@ -29,8 +29,8 @@ public:
     // What the button shows now: disabled, pressed (falls back to normal) or normal.
     const Picture& getShownPicture() const;
 
-    void setTitleText(const std::string& text) { title_ = text; }
-    const std::string& getTitleText() const { return title_; }
+    void setTitle(const std::string& text) { title_ = text; }
+    const std::string& getTitle() const { return title_; }
     void setTitleFontSize(float size) { titleFontSize_ = size; }
     float getTitleFontSize() const { return titleFontSize_; }
 

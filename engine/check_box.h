@@ -19,7 +19,7 @@ public:
     void setSelected(bool selected) { selected_ = selected; }
     bool isSelected() const { return selected_; }
     // Called after a click has changed the state.
-    void addEventListener(SelectCallback callback) { selectCallback_ = std::move(callback); }
+    void setSelectCallback(SelectCallback callback) { selectCallback_ = std::move(callback); }
 
 protected:
     CheckBox() = default;

@@ -16,7 +16,7 @@ namespace {
 constexpr double kFramesPerSecond = 60.0;
 constexpr double kEpsilon = 1e-6;
 
-ArmatureDataManager* instance = nullptr;
+ArmatureLibrary* instance = nullptr;
 
 using Json = rapidjson::Value;
 
@@ -92,17 +92,17 @@ const MovementData* ArmatureData::findMovement(const std::string& name) const {
     return nullptr;
 }
 
-ArmatureDataManager* ArmatureDataManager::getInstance() {
-    if (!instance) instance = new ArmatureDataManager;
+ArmatureLibrary* ArmatureLibrary::getInstance() {
+    if (!instance) instance = new ArmatureLibrary;
     return instance;
 }
 
-void ArmatureDataManager::destroyInstance() {
+void ArmatureLibrary::destroyInstance() {
     delete instance;
     instance = nullptr;
 }
 
-bool ArmatureDataManager::addArmatureFileInfo(const std::string& path) {
+bool ArmatureLibrary::addFile(const std::string& path) {
     if (isFileLoaded(path)) return true;
     std::string json;
     if (!FileUtils::getInstance().readText(path, json)) {
@@ -119,9 +119,9 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& path) {
     return true;
 }
 
-void ArmatureDataManager::removeArmatureFileInfo(const std::string& path) { files_.erase(path); }
+void ArmatureLibrary::removeFile(const std::string& path) { files_.erase(path); }
 
-std::shared_ptr<const ArmatureData> ArmatureDataManager::getArmatureData(const std::string& name) const {
+std::shared_ptr<const ArmatureData> ArmatureLibrary::getArmatureData(const std::string& name) const {
     for (const auto& file : files_) {
         for (const auto& armature : file.second) {
             if (armature->name == name) return armature;
@@ -130,11 +130,11 @@ std::shared_ptr<const ArmatureData> ArmatureDataManager::getArmatureData(const s
     return nullptr;
 }
 
-// --- ArmatureAnimation ----------------------------------------------------------------------
+// --- MovementPlayer ----------------------------------------------------------------------
 
-bool ArmatureAnimation::hasMovement(const std::string& name) const { return data_ && data_->findMovement(name); }
+bool MovementPlayer::hasMovement(const std::string& name) const { return data_ && data_->findMovement(name); }
 
-bool ArmatureAnimation::play(const std::string& movement, int, int loop) {
+bool MovementPlayer::play(const std::string& movement, int, int loop) {
     const MovementData* data = data_ ? data_->findMovement(movement) : nullptr;
     if (!data) {
         log("frame armature: %s has no movement %s", data_ ? data_->name.c_str() : "?", movement.c_str());
@@ -151,12 +151,12 @@ bool ArmatureAnimation::play(const std::string& movement, int, int loop) {
     return true;
 }
 
-void ArmatureAnimation::stop() {
+void MovementPlayer::stop() {
     playing_ = false;
     startPending_ = false;
 }
 
-void ArmatureAnimation::advance(double dt, std::vector<Fired>& fired) {
+void MovementPlayer::advance(double dt, std::vector<Fired>& fired) {
     if (!playing_ || paused_ || !movement_) return;
     if (startPending_) {
         startPending_ = false;
@@ -189,7 +189,7 @@ void ArmatureAnimation::advance(double dt, std::vector<Fired>& fired) {
 // --- Armature -------------------------------------------------------------------------------
 
 Armature* Armature::create(const std::string& name) {
-    std::shared_ptr<const ArmatureData> data = ArmatureDataManager::getInstance()->getArmatureData(name);
+    std::shared_ptr<const ArmatureData> data = ArmatureLibrary::getInstance()->getArmatureData(name);
     if (!data) {
         log("frame armature: no armature %s", name.c_str());
         return nullptr;
@@ -215,11 +215,11 @@ void Armature::update(float dt) { advanceTime(dt); }
 
 void Armature::advanceTime(float dt) {
     retain();
-    std::vector<ArmatureAnimation::Fired> fired;
+    std::vector<MovementPlayer::Fired> fired;
     animation_.advance(dt, fired);
-    for (const ArmatureAnimation::Fired& f : fired) {
+    for (const MovementPlayer::Fired& f : fired) {
         if (!animation_.callback_) break;
-        ArmatureAnimation::MovementCallback callback = animation_.callback_;
+        MovementPlayer::MovementListener callback = animation_.callback_;
         callback(this, f.type, f.movement);
     }
     release();

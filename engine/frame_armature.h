@@ -29,20 +29,20 @@ struct ArmatureData {
 };
 
 // The armatures of the ".ExportJson" files registered so far.
-class ArmatureDataManager {
+class ArmatureLibrary {
 public:
-    static ArmatureDataManager* getInstance();
+    static ArmatureLibrary* getInstance();
     static void destroyInstance();
 
     // Reads the file's armatures and their movements. False when it is missing or broken.
     // Registering a file again changes nothing.
-    bool addArmatureFileInfo(const std::string& path);
-    void removeArmatureFileInfo(const std::string& path);
+    bool addFile(const std::string& path);
+    void removeFile(const std::string& path);
     std::shared_ptr<const ArmatureData> getArmatureData(const std::string& name) const;
     bool isFileLoaded(const std::string& path) const { return files_.count(path) != 0; }
 
 private:
-    ArmatureDataManager() = default;
+    ArmatureLibrary() = default;
     std::map<std::string, std::vector<std::shared_ptr<const ArmatureData>>> files_;
 };
 
@@ -51,9 +51,9 @@ class Armature;
 enum class MovementEventType { Start = 0, Complete = 1, LoopComplete = 2 };
 
 // Plays the movements of one armature on the frame clock.
-class ArmatureAnimation {
+class MovementPlayer {
 public:
-    using MovementCallback =
+    using MovementListener =
         std::function<void(Armature* armature, MovementEventType type, const std::string& movementId)>;
 
     // loop: -1 the movement's own setting, 0 once, 1 looping. blendFrames is accepted and,
@@ -63,12 +63,12 @@ public:
     void pause() { paused_ = true; }
     void resume() { paused_ = false; }
     bool isPlaying() const { return playing_ && !paused_; }
-    const std::string& getCurrentMovementID() const { return current_; }
+    const std::string& getCurrentMovement() const { return current_; }
     bool hasMovement(const std::string& name) const;
     void setSpeedScale(float scale) { speedScale_ = scale; }
     float getSpeedScale() const { return speedScale_; }
     // Start, each finished loop of a looping movement, and the end of one that does not loop.
-    void setMovementEventCallFunc(MovementCallback callback) { callback_ = std::move(callback); }
+    void setMovementListener(MovementListener callback) { callback_ = std::move(callback); }
 
 private:
     friend class Armature;
@@ -81,7 +81,7 @@ private:
     const ArmatureData* data_ = nullptr;
     const MovementData* movement_ = nullptr;
     std::string current_;
-    MovementCallback callback_;
+    MovementListener callback_;
     double time_ = 0;
     int loops_ = 0;
     float speedScale_ = 1.0f;
@@ -97,7 +97,7 @@ public:
     // Null when no registered file has the armature.
     static Armature* create(const std::string& name);
 
-    ArmatureAnimation* getAnimation() { return &animation_; }
+    MovementPlayer* getAnimation() { return &animation_; }
     const std::string& getArmatureName() const { return data_->name; }
 
     // Advances the movement and delivers its events; the frame clock calls it.
@@ -110,7 +110,7 @@ protected:
 
 private:
     std::shared_ptr<const ArmatureData> data_;
-    ArmatureAnimation animation_;
+    MovementPlayer animation_;
 };
 
 }  // namespace frames

@@ -15,7 +15,7 @@ ImageView* ImageView::create() {
 
 ImageView* ImageView::create(const std::string& name, PictureSource source) {
     auto* view = new ImageView;
-    if (!view->init() || !view->loadTexture(name, source)) {
+    if (!view->init() || !view->loadPicture(name, source)) {
         delete view;
         return nullptr;
     }
@@ -23,7 +23,7 @@ ImageView* ImageView::create(const std::string& name, PictureSource source) {
     return view;
 }
 
-bool ImageView::loadTexture(const std::string& name, PictureSource source) {
+bool ImageView::loadPicture(const std::string& name, PictureSource source) {
     if (!picture_.load(name, source)) return false;
     adaptToPicture(picture_);
     return true;

@@ -15,7 +15,7 @@ public:
     static ImageView* create(const std::string& name, PictureSource source = PictureSource::File);
 
     // False, and the picture unchanged, when it is missing.
-    bool loadTexture(const std::string& name, PictureSource source = PictureSource::File);
+    bool loadPicture(const std::string& name, PictureSource source = PictureSource::File);
     const Picture& getPicture() const { return picture_; }
     const std::string& getPictureName() const { return picture_.name(); }
 

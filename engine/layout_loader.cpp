@@ -441,15 +441,15 @@ void applyPictures(Node* node, const NodeEntry& e, const std::string& file) {
         log("layout %s: node %s: picture %s is missing", file.c_str(), e.name.c_str(), name.c_str());
     };
     if (auto* button = dynamic_cast<ui::Button*>(node)) {
-        if (!e.normal.empty() && !button->loadTextureNormal(e.normal, source(e))) missing(e.normal);
-        if (!e.pressed.empty() && !button->loadTexturePressed(e.pressed, source(e))) missing(e.pressed);
-        if (!e.disabled.empty() && !button->loadTextureDisabled(e.disabled, source(e))) missing(e.disabled);
+        if (!e.normal.empty() && !button->loadNormalPicture(e.normal, source(e))) missing(e.normal);
+        if (!e.pressed.empty() && !button->loadPressedPicture(e.pressed, source(e))) missing(e.pressed);
+        if (!e.disabled.empty() && !button->loadDisabledPicture(e.disabled, source(e))) missing(e.disabled);
     } else if (!e.image.empty()) {
         bool loaded = true;
         if (auto* image = dynamic_cast<ui::ImageView*>(node)) {
-            loaded = image->loadTexture(e.image, source(e));
+            loaded = image->loadPicture(e.image, source(e));
         } else if (auto* bar = dynamic_cast<ui::LoadingBar*>(node)) {
-            loaded = bar->loadTexture(e.image, source(e));
+            loaded = bar->loadPicture(e.image, source(e));
         } else if (auto* sprite = dynamic_cast<Sprite*>(node)) {
             loaded = e.pictureSource == 1 ? sprite->setSpriteFrame(e.image) : sprite->setTexture(e.image);
         }
@@ -463,7 +463,7 @@ void applyProperties(Node* node, const NodeEntry& e, const std::string& file) {
     if (e.z.set) node->setLocalZOrder(e.z.value);
     if (e.anchor.set) node->setAnchorPoint(e.anchor.value);
     auto* widget = dynamic_cast<ui::Widget*>(node);
-    if (widget && e.unifySize.set) widget->setUnifySizeEnabled(e.unifySize.value);
+    if (widget && e.unifySize.set) widget->setUnifiedSize(e.unifySize.value);
     applyPictures(node, e, file);
     if (e.size.set) node->setContentSize(e.size.value);
     if (e.position.set) node->setPosition(e.position.value);
@@ -482,15 +482,15 @@ void applyProperties(Node* node, const NodeEntry& e, const std::string& file) {
         if (e.font.set) text->setFontName(e.font.value);
         if (e.color.set) text->setTextColor(e.color.value);
     } else if (auto* bm = dynamic_cast<ui::TextBMFont*>(node)) {
-        if (e.font.set && !bm->setFntFile(e.font.value))
+        if (e.font.set && !bm->setFontFile(e.font.value))
             log("layout %s: node %s: font %s is missing", file.c_str(), e.name.c_str(), e.font.value.c_str());
         if (e.text.set) bm->setString(e.text.value);
     } else if (auto* field = dynamic_cast<ui::TextField*>(node)) {
         if (e.text.set) field->setString(e.text.value);
-        if (e.placeholder.set) field->setPlaceHolder(e.placeholder.value);
+        if (e.placeholder.set) field->setPlaceholder(e.placeholder.value);
         if (e.fontSize.set) field->setFontSize(e.fontSize.value);
     } else if (auto* button = dynamic_cast<ui::Button*>(node)) {
-        if (e.title.set) button->setTitleText(e.title.value);
+        if (e.title.set) button->setTitle(e.title.value);
         if (e.fontSize.set) button->setTitleFontSize(e.fontSize.value);
     } else if (auto* box = dynamic_cast<ui::CheckBox*>(node)) {
         if (e.selected.set) box->setSelected(e.selected.value);
@@ -502,7 +502,7 @@ void applyProperties(Node* node, const NodeEntry& e, const std::string& file) {
         if (e.direction.set) scroll->setDirection(static_cast<ui::ScrollView::Direction>(e.direction.value));
         if (e.innerSize.set) scroll->setInnerContainerSize(e.innerSize.value);
         if (auto* list = dynamic_cast<ui::ListView*>(node)) {
-            if (e.margin.set) list->setItemsMargin(e.margin.value);
+            if (e.margin.set) list->setItemMargin(e.margin.value);
         }
     }
     if (auto* layout = dynamic_cast<ui::Layout*>(node)) {

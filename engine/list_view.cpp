@@ -32,17 +32,17 @@ void ListView::addChild(Node* child, int localZOrder, const std::string& name) {
 void ListView::addChild(Node* child, int localZOrder) {
     if (!child || child->getParent()) return;
     child->setLocalZOrder(localZOrder);
-    insertItem(child, items_.size());
+    placeItem(child, items_.size());
 }
 
-void ListView::pushBackCustomItem(Node* item) { insertItem(item, items_.size()); }
+void ListView::appendItem(Node* item) { placeItem(item, items_.size()); }
 
-void ListView::insertCustomItem(Node* item, int index) {
+void ListView::insertItem(Node* item, int index) {
     const size_t at = index < 0 ? 0 : std::min(static_cast<size_t>(index), items_.size());
-    insertItem(item, at);
+    placeItem(item, at);
 }
 
-void ListView::insertItem(Node* item, size_t index) {
+void ListView::placeItem(Node* item, size_t index) {
     if (!item || item->getParent()) return;
     inserting_ = true;
     ScrollView::addChild(item, item->getLocalZOrder());
@@ -94,7 +94,7 @@ int ListView::getIndex(const Node* item) const {
     return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
-void ListView::setItemsMargin(float margin) {
+void ListView::setItemMargin(float margin) {
     margin_ = margin;
     refreshView();
 }

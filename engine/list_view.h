@@ -20,9 +20,9 @@ public:
     void addChild(Node* child, int localZOrder, const std::string& name) override;
     void addChild(Node* child, int localZOrder) override;
 
-    void pushBackCustomItem(Node* item);
+    void appendItem(Node* item);
     // An index past the end appends; a negative one inserts at the front.
-    void insertCustomItem(Node* item, int index);
+    void insertItem(Node* item, int index);
     void removeItem(int index);
     // False when no item has the tag.
     bool removeItemByTag(int tag);
@@ -34,8 +34,8 @@ public:
     // -1 when the node is no item of this list.
     int getIndex(const Node* item) const;
 
-    void setItemsMargin(float margin);
-    float getItemsMargin() const { return margin_; }
+    void setItemMargin(float margin);
+    float getItemMargin() const { return margin_; }
     // Lines the items up again (after an item changed its size).
     void refreshView();
 
@@ -45,7 +45,7 @@ protected:
     void onContainerChildrenChanged() override;
 
 private:
-    void insertItem(Node* item, size_t index);
+    void placeItem(Node* item, size_t index);
 
     std::vector<Node*> items_;  // children of the container, in list order; not owned
     float margin_ = 0.0f;

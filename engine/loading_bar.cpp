@@ -18,7 +18,7 @@ LoadingBar* LoadingBar::create() {
 LoadingBar* LoadingBar::create(const std::string& picture, PictureSource source, float percent) {
     LoadingBar* bar = create();
     if (!bar) return nullptr;
-    bar->loadTexture(picture, source);
+    bar->loadPicture(picture, source);
     bar->setPercent(percent);
     return bar;
 }
@@ -28,7 +28,7 @@ void LoadingBar::setPercent(float percent) {
     percent_ = percent < 0.0f ? 0.0f : (percent > 100.0f ? 100.0f : percent);
 }
 
-bool LoadingBar::loadTexture(const std::string& name, PictureSource source) {
+bool LoadingBar::loadPicture(const std::string& name, PictureSource source) {
     if (!picture_.load(name, source)) return false;
     adaptToPicture(picture_);
     return true;

@@ -21,7 +21,7 @@ public:
     float getPercent() const { return percent_; }
     void setDirection(Direction direction) { direction_ = direction; }
     Direction getDirection() const { return direction_; }
-    bool loadTexture(const std::string& name, PictureSource source = PictureSource::File);
+    bool loadPicture(const std::string& name, PictureSource source = PictureSource::File);
     const Picture& getPicture() const { return picture_; }
 
 protected:

@@ -43,7 +43,7 @@ bool readParticleFile(const std::string& path, ParticleFile& out) {
     }
     out.total = static_cast<int>(total);
     // Any negative duration means endless.
-    out.duration = duration < 0 ? ParticleSystem::kDurationInfinity : static_cast<float>(duration);
+    out.duration = duration < 0 ? ParticleSystem::kEndless : static_cast<float>(duration);
     out.life = static_cast<float>(life);
     out.lifeVariance = static_cast<float>(variance);
     out.texture = root["textureFileName"].asString();
@@ -83,17 +83,17 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     life_ = data.life;
     lifeVariance_ = data.lifeVariance;
     totalParticles_ = data.total;
-    resetSystem();
+    restart();
     return true;
 }
 
-void ParticleSystem::stopSystem() {
+void ParticleSystem::stopEmitting() {
     if (!active_) return;
     active_ = false;
     sinceStop_ = 0;
 }
 
-void ParticleSystem::resetSystem() {
+void ParticleSystem::restart() {
     active_ = true;
     removed_ = false;
     elapsed_ = 0;
@@ -107,7 +107,7 @@ bool ParticleSystem::isFinished() const {
 void ParticleSystem::update(float dt) {
     if (active_) {
         elapsed_ += dt;
-        if (duration_ >= 0.0f && elapsed_ + kEpsilon >= duration_) stopSystem();
+        if (duration_ >= 0.0f && elapsed_ + kEpsilon >= duration_) stopEmitting();
     } else {
         sinceStop_ += dt;
     }

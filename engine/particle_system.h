@@ -13,7 +13,7 @@ namespace engine {
 // while the node is in a running scene.
 class ParticleSystem : public Node {
 public:
-    static constexpr float kDurationInfinity = -1.0f;
+    static constexpr float kEndless = -1.0f;
 
     // Where emitted particles live: free (in the world, left behind), relative (in the
     // parent, moving with it), grouped (in the emitter, moving with it).
@@ -38,13 +38,13 @@ public:
     void setPositionType(PositionType type) { positionType_ = type; }
     PositionType getPositionType() const { return positionType_; }
     // Removes itself from its parent once finished.
-    void setAutoRemoveOnFinish(bool remove) { autoRemove_ = remove; }
-    bool isAutoRemoveOnFinish() const { return autoRemove_; }
+    void setRemoveWhenFinished(bool remove) { autoRemove_ = remove; }
+    bool isRemoveWhenFinished() const { return autoRemove_; }
 
     // Stops emitting; the particles already out live on.
-    void stopSystem();
+    void stopEmitting();
     // Emits again from the start.
-    void resetSystem();
+    void restart();
     bool isActive() const { return active_; }
     bool isFinished() const;
     // Seconds emitted since the start.
@@ -60,7 +60,7 @@ protected:
 private:
     std::string file_;
     std::string textureFile_;
-    float duration_ = kDurationInfinity;
+    float duration_ = kEndless;
     float life_ = 0.0f;
     float lifeVariance_ = 0.0f;
     int totalParticles_ = 0;

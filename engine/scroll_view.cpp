@@ -127,22 +127,22 @@ bool ScrollView::moveContainerTo(const Vec2& position) {
     return true;
 }
 
-void ScrollView::jumpToPercentVertical(float percent) {
+void ScrollView::jumpToVerticalPercent(float percent) {
     stopAutoScroll();
     const float range = container_->getContentSize().height - getContentSize().height;
     const float minY = -std::max(0.0f, range);
     moveContainerTo(Vec2(container_->getPositionX(), minY + clampPercent(percent) * -minY / 100.0f));
 }
 
-void ScrollView::jumpToPercentHorizontal(float percent) {
+void ScrollView::jumpToHorizontalPercent(float percent) {
     stopAutoScroll();
     const float range = container_->getContentSize().width - getContentSize().width;
     moveContainerTo(Vec2(-std::max(0.0f, range) * clampPercent(percent) / 100.0f, container_->getPositionY()));
 }
 
-void ScrollView::scrollToPercentVertical(float percent, float seconds, bool attenuated) {
+void ScrollView::scrollToVerticalPercent(float percent, float seconds, bool attenuated) {
     if (!(seconds > 0.0f)) {
-        jumpToPercentVertical(percent);
+        jumpToVerticalPercent(percent);
         return;
     }
     const float range = container_->getContentSize().height - getContentSize().height;
@@ -151,9 +151,9 @@ void ScrollView::scrollToPercentVertical(float percent, float seconds, bool atte
                     attenuated);
 }
 
-void ScrollView::scrollToPercentHorizontal(float percent, float seconds, bool attenuated) {
+void ScrollView::scrollToHorizontalPercent(float percent, float seconds, bool attenuated) {
     if (!(seconds > 0.0f)) {
-        jumpToPercentHorizontal(percent);
+        jumpToHorizontalPercent(percent);
         return;
     }
     const float range = container_->getContentSize().width - getContentSize().width;
@@ -161,13 +161,13 @@ void ScrollView::scrollToPercentHorizontal(float percent, float seconds, bool at
                     attenuated);
 }
 
-float ScrollView::getScrolledPercentVertical() const {
+float ScrollView::getVerticalPercent() const {
     const float range = container_->getContentSize().height - getContentSize().height;
     if (range <= 0.0f) return 0.0f;
     return (container_->getPositionY() + range) * 100.0f / range;
 }
 
-float ScrollView::getScrolledPercentHorizontal() const {
+float ScrollView::getHorizontalPercent() const {
     const float range = container_->getContentSize().width - getContentSize().width;
     if (range <= 0.0f) return 0.0f;
     return -container_->getPositionX() * 100.0f / range;

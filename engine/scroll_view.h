@@ -64,21 +64,21 @@ public:
 
     void setDirection(Direction direction) { direction_ = direction; }
     Direction getDirection() const { return direction_; }
-    void setInertiaScrollEnabled(bool enabled) { inertia_ = enabled; }
-    bool isInertiaScrollEnabled() const { return inertia_; }
+    void setInertiaEnabled(bool enabled) { inertia_ = enabled; }
+    bool isInertiaEnabled() const { return inertia_; }
 
     // Vertical percent 0 shows the container's top, 100 its bottom; horizontal 0 shows its
     // left end, 100 its right end. Values are kept within 0 to 100.
-    void jumpToPercentVertical(float percent);
-    void jumpToPercentHorizontal(float percent);
-    void jumpToTop() { jumpToPercentVertical(0.0f); }
-    void jumpToBottom() { jumpToPercentVertical(100.0f); }
+    void jumpToVerticalPercent(float percent);
+    void jumpToHorizontalPercent(float percent);
+    void jumpToTop() { jumpToVerticalPercent(0.0f); }
+    void jumpToBottom() { jumpToVerticalPercent(100.0f); }
     // Scrolls over the time on the frame clock; attenuated, it starts fast and eases to
     // rest. A time of 0 or less jumps.
-    void scrollToPercentVertical(float percent, float seconds, bool attenuated);
-    void scrollToPercentHorizontal(float percent, float seconds, bool attenuated);
-    float getScrolledPercentVertical() const;
-    float getScrolledPercentHorizontal() const;
+    void scrollToVerticalPercent(float percent, float seconds, bool attenuated);
+    void scrollToHorizontalPercent(float percent, float seconds, bool attenuated);
+    float getVerticalPercent() const;
+    float getHorizontalPercent() const;
 
     bool isAutoScrolling() const { return autoScrolling_; }
     void stopAutoScroll();
@@ -86,7 +86,7 @@ public:
     bool isDragging() const { return dragging_; }
 
     // Replaces the listener; an empty function removes it.
-    void addEventListener(EventCallback callback) { eventCallback_ = std::move(callback); }
+    void setEventCallback(EventCallback callback) { eventCallback_ = std::move(callback); }
 
     void update(float dt) override;
     void onEnter() override;

@@ -43,8 +43,8 @@ const EventObject* EventObject::from(const CustomEvent* event) {
 
 // --- Bone and Slot --------------------------------------------------------------------------
 
-void Bone::invalidUpdate() {
-    if (armature_) armature_->invalidUpdate();
+void Bone::markForUpdate() {
+    if (armature_) armature_->markForUpdate();
 }
 
 Vec2 Bone::getDisplayPosition() const { return {global_.tx, -global_.ty}; }
@@ -281,14 +281,14 @@ ArmatureDisplay* ArmatureDisplay::create(const std::shared_ptr<const ArmatureDat
     return display;
 }
 
-void ArmatureDisplay::addDBEventListener(const std::string& type, EventHandler handler) {
+void ArmatureDisplay::addEventListener(const std::string& type, EventHandler handler) {
     if (!handler || disposed_) return;
     dispatcher_->addCustomEventListener(type, [handler](CustomEvent* event) {
         if (const EventObject* object = EventObject::from(event)) handler(*object);
     });
 }
 
-void ArmatureDisplay::removeDBEventListeners(const std::string& type) { dispatcher_->removeCustomEventListeners(type); }
+void ArmatureDisplay::removeEventListeners(const std::string& type) { dispatcher_->removeCustomEventListeners(type); }
 
 void ArmatureDisplay::dispose() {
     if (disposed_) return;

@@ -39,10 +39,10 @@ class Bone {
 public:
     const std::string& getName() const { return data_->name; }
     Bone* getParent() const { return parent_; }
-    // Added to the setup pose (rotation in radians, scale multiplied). Call invalidUpdate
+    // Added to the setup pose (rotation in radians, scale multiplied). Call markForUpdate
     // after changing it; the pose follows at the display's next frame.
     Transform offset;
-    void invalidUpdate();
+    void markForUpdate();
 
     // Where the bone lies in the display's node space, as of the last pose.
     Vec2 getDisplayPosition() const;
@@ -63,7 +63,7 @@ public:
     const std::string& getName() const { return data_->name; }
     Bone* getParent() const { return bone_; }
     // A node of the display that follows the slot; game nodes may be added to it.
-    Node* getDisplay() const { return node_; }
+    Node* getDisplayNode() const { return node_; }
     // -1 shows nothing (the node is hidden); an index past the list is refused.
     bool setDisplayIndex(int index);
     int getDisplayIndex() const { return displayIndex_; }
@@ -159,7 +159,7 @@ public:
     const std::vector<std::unique_ptr<Bone>>& getBones() const { return bones_; }
     const std::vector<std::unique_ptr<Slot>>& getSlots() const { return slots_; }
     // The pose is computed again at the display's next frame.
-    void invalidUpdate() { poseDirty_ = true; }
+    void markForUpdate() { poseDirty_ = true; }
     // Computes the pose now.
     void updatePose();
 
@@ -190,8 +190,8 @@ public:
     const std::string& getArmatureName() const { return armatureName_; }
     EventDispatcher* getEventDispatcher() const { return dispatcher_.get(); }
     // A listener on the display's own dispatcher (which must still be enabled).
-    void addDBEventListener(const std::string& type, EventHandler handler);
-    void removeDBEventListeners(const std::string& type);
+    void addEventListener(const std::string& type, EventHandler handler);
+    void removeEventListeners(const std::string& type);
 
     // Stops the animations, drops the listeners and ends all further events. The node stays
     // in its parent (remove it too); its slot nodes stay as they are.

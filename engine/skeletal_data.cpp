@@ -191,14 +191,14 @@ int ArmatureData::findBone(const std::string& name) const {
     return -1;
 }
 
-std::shared_ptr<const ArmatureData> DragonBonesData::findArmature(const std::string& name) const {
+std::shared_ptr<const ArmatureData> SkeletonData::findArmature(const std::string& name) const {
     for (const auto& armature : armatures) {
         if (armature->name == name) return armature;
     }
     return nullptr;
 }
 
-bool parseDragonBonesData(const std::string& json, float scale, DragonBonesData& out, std::string& error) {
+bool parseSkeletonData(const std::string& json, float scale, SkeletonData& out, std::string& error) {
     rapidjson::Document doc;
     if (!parseJson(json, doc, error)) return false;
     const Json* armatures = array(doc, "armature");
@@ -210,7 +210,7 @@ bool parseDragonBonesData(const std::string& json, float scale, DragonBonesData&
         error = "too many armatures";
         return false;
     }
-    DragonBonesData data;
+    SkeletonData data;
     data.name = text(doc, "name");
     const float rate = number(doc, "frameRate", 24);
     data.frameRate = rate > 0 ? rate : 24;

@@ -60,7 +60,7 @@ struct ArmatureData {
 };
 
 // The contents of one "_ske.json" file.
-struct DragonBonesData {
+struct SkeletonData {
     std::string name;
     float frameRate = 24.0f;
     std::vector<std::shared_ptr<const ArmatureData>> armatures;
@@ -80,7 +80,7 @@ struct TextureAtlasData {
 
 // Parse the JSON text of the files; false with a reason when it is not such a file.
 // scale multiplies the bones' positions.
-bool parseDragonBonesData(const std::string& json, float scale, DragonBonesData& out, std::string& error);
+bool parseSkeletonData(const std::string& json, float scale, SkeletonData& out, std::string& error);
 bool parseTextureAtlasData(const std::string& json, float scale, TextureAtlasData& out, std::string& error);
 
 }  // namespace skeletal

@@ -37,25 +37,25 @@ void Factory::destroyInstance() {
     instance = nullptr;
 }
 
-const DragonBonesData* Factory::loadDragonBonesData(const std::string& path, const std::string& name, float scale) {
+const SkeletonData* Factory::loadSkeletonData(const std::string& path, const std::string& name, float scale) {
     std::string json;
     if (!FileUtils::getInstance().readText(path, json)) {
         log("skeletal: no data file %s", path.c_str());
         return nullptr;
     }
-    auto data = std::make_shared<DragonBonesData>();
+    auto data = std::make_shared<SkeletonData>();
     std::string error;
-    if (!parseDragonBonesData(json, scale, *data, error)) {
+    if (!parseSkeletonData(json, scale, *data, error)) {
         log("skeletal: %s: %s", path.c_str(), error.c_str());
         return nullptr;
     }
     std::string key = !name.empty() ? name : !data->name.empty() ? data->name : baseName(path);
-    if (const DragonBonesData* existing = getDragonBonesData(key)) {
+    if (const SkeletonData* existing = getSkeletonData(key)) {
         log("skeletal: data %s is loaded already; %s is not added", key.c_str(), path.c_str());
         return existing;
     }
     data->name = key;
-    dragonBones_.push_back({key, data});
+    skeletons_.push_back({key, data});
     return data.get();
 }
 
@@ -79,8 +79,8 @@ const TextureAtlasData* Factory::loadTextureAtlasData(const std::string& path, c
     return atlas.get();
 }
 
-const DragonBonesData* Factory::getDragonBonesData(const std::string& name) const {
-    for (const Named& entry : dragonBones_) {
+const SkeletonData* Factory::getSkeletonData(const std::string& name) const {
+    for (const Named& entry : skeletons_) {
         if (entry.name == name) return entry.data.get();
     }
     return nullptr;
@@ -91,26 +91,26 @@ const TextureAtlasData* Factory::getTextureAtlasData(const std::string& name) co
     return it == atlases_.end() ? nullptr : it->second.get();
 }
 
-ArmatureDisplay* Factory::buildArmatureDisplay(const std::string& armatureName, const std::string& dragonBonesName,
+ArmatureDisplay* Factory::buildArmatureDisplay(const std::string& armatureName, const std::string& dataName,
                                                const std::string&, const std::string&) const {
-    for (const Named& entry : dragonBones_) {
-        if (!dragonBonesName.empty() && entry.name != dragonBonesName) continue;
+    for (const Named& entry : skeletons_) {
+        if (!dataName.empty() && entry.name != dataName) continue;
         if (auto armature = entry.data->findArmature(armatureName)) return ArmatureDisplay::create(armature);
     }
     log("skeletal: no armature %s", armatureName.c_str());
     return nullptr;
 }
 
-void Factory::removeDragonBonesData(const std::string& name) {
-    dragonBones_.erase(std::remove_if(dragonBones_.begin(), dragonBones_.end(),
-                                      [&](const Named& entry) { return entry.name == name; }),
-                       dragonBones_.end());
+void Factory::removeSkeletonData(const std::string& name) {
+    skeletons_.erase(
+        std::remove_if(skeletons_.begin(), skeletons_.end(), [&](const Named& entry) { return entry.name == name; }),
+        skeletons_.end());
 }
 
 void Factory::removeTextureAtlasData(const std::string& name) { atlases_.erase(name); }
 
 void Factory::clear() {
-    dragonBones_.clear();
+    skeletons_.clear();
     atlases_.clear();
 }
 

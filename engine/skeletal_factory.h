@@ -22,21 +22,20 @@ public:
 
     // name: empty takes the name stored in the data. Loading a name that is already loaded
     // keeps the first data and answers it. Null when the file is missing or broken.
-    const DragonBonesData* loadDragonBonesData(const std::string& path, const std::string& name = std::string(),
-                                               float scale = 1.0f);
+    const SkeletonData* loadSkeletonData(const std::string& path, const std::string& name = std::string(),
+                                         float scale = 1.0f);
     const TextureAtlasData* loadTextureAtlasData(const std::string& path, const std::string& name = std::string(),
                                                  float scale = 1.0f);
-    const DragonBonesData* getDragonBonesData(const std::string& name) const;
+    const SkeletonData* getSkeletonData(const std::string& name) const;
     const TextureAtlasData* getTextureAtlasData(const std::string& name) const;
 
     // A new display (autoreleased) of the armature; with an empty data name every loaded
     // data is searched in load order. Null when no data holds the armature.
-    ArmatureDisplay* buildArmatureDisplay(const std::string& armatureName,
-                                          const std::string& dragonBonesName = std::string(),
+    ArmatureDisplay* buildArmatureDisplay(const std::string& armatureName, const std::string& dataName = std::string(),
                                           const std::string& skinName = std::string(),
                                           const std::string& textureAtlasName = std::string()) const;
 
-    void removeDragonBonesData(const std::string& name);
+    void removeSkeletonData(const std::string& name);
     void removeTextureAtlasData(const std::string& name);
     void clear();
 
@@ -45,9 +44,9 @@ private:
 
     struct Named {
         std::string name;
-        std::shared_ptr<const DragonBonesData> data;
+        std::shared_ptr<const SkeletonData> data;
     };
-    std::vector<Named> dragonBones_;  // load order
+    std::vector<Named> skeletons_;  // load order
     std::map<std::string, std::shared_ptr<const TextureAtlasData>> atlases_;
 };
 

@@ -38,12 +38,12 @@ TextBMFont* TextBMFont::create() {
 TextBMFont* TextBMFont::create(const std::string& text, const std::string& fontFile) {
     TextBMFont* widget = create();
     if (!widget) return nullptr;
-    widget->setFntFile(fontFile);
+    widget->setFontFile(fontFile);
     widget->setString(text);
     return widget;
 }
 
-bool TextBMFont::setFntFile(const std::string& fontFile) {
+bool TextBMFont::setFontFile(const std::string& fontFile) {
     if (!FileUtils::getInstance().isFileExist(fontFile)) {
         log("bitmap font: no font file %s", fontFile.c_str());
         return false;
@@ -65,7 +65,7 @@ TextField* TextField::create() {
 TextField* TextField::create(const std::string& placeholder, const std::string& fontName, float fontSize) {
     TextField* field = create();
     if (!field) return nullptr;
-    field->setPlaceHolder(placeholder);
+    field->setPlaceholder(placeholder);
     field->fontName_ = fontName;
     field->setFontSize(fontSize);
     return field;

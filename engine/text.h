@@ -40,8 +40,8 @@ public:
     static TextBMFont* create(const std::string& text, const std::string& fontFile);
 
     // False, and the font unchanged, when the file is missing.
-    bool setFntFile(const std::string& fontFile);
-    const std::string& getFntFile() const { return fontFile_; }
+    bool setFontFile(const std::string& fontFile);
+    const std::string& getFontFile() const { return fontFile_; }
     void setString(const std::string& text) { text_ = text; }
     const std::string& getString() const { return text_; }
 
@@ -62,8 +62,8 @@ public:
 
     void setString(const std::string& text) { text_ = text; }
     const std::string& getString() const { return text_; }
-    void setPlaceHolder(const std::string& text) { placeholder_ = text; }
-    const std::string& getPlaceHolder() const { return placeholder_; }
+    void setPlaceholder(const std::string& text) { placeholder_ = text; }
+    const std::string& getPlaceholder() const { return placeholder_; }
     void setFontSize(float size) { fontSize_ = size; }
     float getFontSize() const { return fontSize_; }
 

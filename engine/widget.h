@@ -73,8 +73,8 @@ public:
     bool isHighlighted() const { return highlighted_; }
     // With the unified size on, loading a picture keeps the widget's size; otherwise the
     // widget takes the picture's size where that is known.
-    void setUnifySizeEnabled(bool enabled) { unifySize_ = enabled; }
-    bool isUnifySizeEnabled() const { return unifySize_; }
+    void setUnifiedSize(bool enabled) { unifySize_ = enabled; }
+    bool isUnifiedSize() const { return unifySize_; }
     void setSwallowTouches(bool swallow);
     bool isSwallowTouches() const { return swallowTouches_; }
     // Whether this widget's touches also pass through its widget ancestors (a scroll view
@@ -83,9 +83,9 @@ public:
     bool isPropagateTouchEvents() const { return propagateTouches_; }
 
     // Replaces the listeners; an empty function removes one.
-    void addTouchEventListener(TouchCallback callback) { touchCallback_ = std::move(callback); }
-    void addClickEventListener(ClickCallback callback) { clickCallback_ = std::move(callback); }
-    bool hasTouchEventListener() const { return static_cast<bool>(touchCallback_); }
+    void setTouchCallback(TouchCallback callback) { touchCallback_ = std::move(callback); }
+    void setClickCallback(ClickCallback callback) { clickCallback_ = std::move(callback); }
+    bool hasTouchCallback() const { return static_cast<bool>(touchCallback_); }
 
     // The point lies inside the widget's rectangle (in its own space, so rotation counts).
     virtual bool hitTest(const Vec2& worldPoint) const;

@@ -27,8 +27,8 @@ protected:
 };
 
 TEST_F(AudioTest, PlayAnswersAnIdPerInstanceAndLogsTheCall) {
-    const int music = AudioEngine::play2d("music/farm.mp3", true, 1.0f);
-    const int click = AudioEngine::play2d("sound/click.mp3", false, 2.0f);
+    const int music = AudioEngine::play("music/farm.mp3", true, 1.0f);
+    const int click = AudioEngine::play("sound/click.mp3", false, 2.0f);
     EXPECT_EQ(music, 0);
     EXPECT_EQ(click, 1);
     EXPECT_EQ(AudioEngine::getState(music), State::Playing);
@@ -40,12 +40,12 @@ TEST_F(AudioTest, PlayAnswersAnIdPerInstanceAndLogsTheCall) {
     EXPECT_EQ(log[0].path, "music/farm.mp3");
     EXPECT_TRUE(log[0].loop);
     EXPECT_FLOAT_EQ(log[1].volume, 1.0f) << "volume is kept within 0 to 1";
-    EXPECT_EQ(AudioEngine::play2d(""), AudioEngine::kInvalidId);
+    EXPECT_EQ(AudioEngine::play(""), AudioEngine::kInvalidId);
 }
 
 TEST_F(AudioTest, PauseResumeAndStopActOnOneOrAll) {
-    const int a = AudioEngine::play2d("a.mp3", true);
-    const int b = AudioEngine::play2d("b.mp3");
+    const int a = AudioEngine::play("a.mp3", true);
+    const int b = AudioEngine::play("b.mp3");
     AudioEngine::pause(a);
     EXPECT_EQ(AudioEngine::getState(a), State::Paused);
     EXPECT_EQ(AudioEngine::getState(b), State::Playing);
@@ -68,9 +68,9 @@ TEST_F(AudioTest, PauseResumeAndStopActOnOneOrAll) {
 }
 
 TEST_F(AudioTest, OldestOneShotRetiresWhenTooManyPlay) {
-    const int music = AudioEngine::play2d("music.mp3", true);
+    const int music = AudioEngine::play("music.mp3", true);
     std::vector<int> shots;
-    for (size_t i = 0; i < AudioEngine::kMaxOneShots + 1; ++i) shots.push_back(AudioEngine::play2d("pop.mp3"));
+    for (size_t i = 0; i < AudioEngine::kMaxOneShots + 1; ++i) shots.push_back(AudioEngine::play("pop.mp3"));
     EXPECT_EQ(AudioEngine::getState(shots.front()), State::Error);
     EXPECT_EQ(AudioEngine::getState(shots[1]), State::Playing);
     EXPECT_EQ(AudioEngine::getState(music), State::Playing) << "a looping track is never retired";
@@ -79,7 +79,7 @@ TEST_F(AudioTest, OldestOneShotRetiresWhenTooManyPlay) {
 
 TEST_F(AudioTest, LogKeepsTheLatestCalls) {
     for (size_t i = 0; i < AudioEngine::kMaxLogEntries + 10; ++i) AudioEngine::pauseAll();
-    AudioEngine::play2d("last.mp3");
+    AudioEngine::play("last.mp3");
     EXPECT_LE(AudioEngine::getCallLog().size(), AudioEngine::kMaxLogEntries);
     EXPECT_EQ(AudioEngine::getCallLog().back().path, "last.mp3");
 }

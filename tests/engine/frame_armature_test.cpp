@@ -11,7 +11,7 @@ namespace enginetest {
 namespace {
 
 using engine::frames::Armature;
-using engine::frames::ArmatureDataManager;
+using engine::frames::ArmatureLibrary;
 using engine::frames::MovementEventType;
 
 // The fixture effect: "ruchang" 30 frames once, "wave" 60 frames looping at speed 2.
@@ -19,13 +19,13 @@ class FrameArmatureTest : public PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        ASSERT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileInfo("anim/Effect.ExportJson"));
+        ASSERT_TRUE(ArmatureLibrary::getInstance()->addFile("anim/Effect.ExportJson"));
     }
 
     Armature* effect() {
         Armature* armature = Armature::create("XJL_FX_Effect");
         EXPECT_NE(armature, nullptr);
-        armature->getAnimation()->setMovementEventCallFunc(
+        armature->getAnimation()->setMovementListener(
             [this](Armature*, MovementEventType type, const std::string& movement) {
                 const char* names[] = {"start", "complete", "loopComplete"};
                 heard_.push_back(std::string(names[static_cast<int>(type)]) + " " + movement);
@@ -40,7 +40,7 @@ protected:
 TEST_F(FrameArmatureTest, MovementPlaysWithItsOwnLengthAndLoopSetting) {
     Armature* armature = effect();
     ASSERT_TRUE(armature->getAnimation()->play("ruchang"));
-    EXPECT_EQ(armature->getAnimation()->getCurrentMovementID(), "ruchang");
+    EXPECT_EQ(armature->getAnimation()->getCurrentMovement(), "ruchang");
     frames(29);
     EXPECT_EQ(heard_, (std::vector<std::string>{"start ruchang"}));
     frames(1);
@@ -72,9 +72,9 @@ TEST_F(FrameArmatureTest, UnknownNamesAndBrokenFilesAreReported) {
     Armature* armature = effect();
     EXPECT_FALSE(armature->getAnimation()->play("nosuch"));
     EXPECT_FALSE(armature->getAnimation()->isPlaying());
-    EXPECT_FALSE(ArmatureDataManager::getInstance()->addArmatureFileInfo("anim/Missing.ExportJson"));
-    EXPECT_FALSE(ArmatureDataManager::getInstance()->addArmatureFileInfo("anim/Cat_ske.json"));
-    ArmatureDataManager::getInstance()->removeArmatureFileInfo("anim/Effect.ExportJson");
+    EXPECT_FALSE(ArmatureLibrary::getInstance()->addFile("anim/Missing.ExportJson"));
+    EXPECT_FALSE(ArmatureLibrary::getInstance()->addFile("anim/Cat_ske.json"));
+    ArmatureLibrary::getInstance()->removeFile("anim/Effect.ExportJson");
     EXPECT_EQ(Armature::create("XJL_FX_Effect"), nullptr);
     armature->getAnimation()->play("ruchang");  // the live armature keeps its data
     seconds(1);
@@ -83,7 +83,7 @@ TEST_F(FrameArmatureTest, UnknownNamesAndBrokenFilesAreReported) {
 
 TEST_F(FrameArmatureTest, CallbackMayRemoveTheArmature) {
     Armature* armature = effect();
-    armature->getAnimation()->setMovementEventCallFunc([](Armature* self, MovementEventType type, const std::string&) {
+    armature->getAnimation()->setMovementListener([](Armature* self, MovementEventType type, const std::string&) {
         if (type == MovementEventType::Complete) self->removeFromParent();
     });
     armature->getAnimation()->play("ruchang");

@@ -60,7 +60,7 @@ TEST_F(LayoutTest, BuildsEveryKindWithItsProperties) {
 
     auto* button = dynamic_cast<engine::ui::Button*>(find(root, "ConfirmBtn"));
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->getTitleText(), "OK");
+    EXPECT_EQ(button->getTitle(), "OK");
     EXPECT_EQ(button->getNormalPicture().name(), "res/button.png");
     EXPECT_EQ(button->getContentSize(), engine::Size(120, 60)) << "takes the picture's size when the file gives none";
     EXPECT_TRUE(button->isTouchEnabled());
@@ -73,7 +73,7 @@ TEST_F(LayoutTest, BuildsEveryKindWithItsProperties) {
     auto* font = dynamic_cast<engine::ui::TextBMFont*>(find(root, "Score"));
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->getString(), "12");
-    EXPECT_EQ(font->getFntFile(), "") << "a missing font file is not taken";
+    EXPECT_EQ(font->getFontFile(), "") << "a missing font file is not taken";
 
     auto* bar = dynamic_cast<engine::ui::LoadingBar*>(find(root, "ScoreBar"));
     ASSERT_NE(bar, nullptr);
@@ -87,7 +87,7 @@ TEST_F(LayoutTest, BuildsEveryKindWithItsProperties) {
     auto* field = dynamic_cast<engine::ui::TextField*>(find(root, "Text"));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->getString(), "12");
-    EXPECT_EQ(field->getPlaceHolder(), "level");
+    EXPECT_EQ(field->getPlaceholder(), "level");
 
     auto* heart = dynamic_cast<engine::ui::ImageView*>(find(root, "HeartIcon"));
     ASSERT_NE(heart, nullptr);

@@ -21,13 +21,13 @@ TEST_F(ParticleTest, FileGivesDurationAndLife) {
     EXPECT_EQ(spark->getTextureFile(), "spark.png");
     ParticleSystem* endless = ParticleSystem::create("fx/endless.plist");
     ASSERT_NE(endless, nullptr);
-    EXPECT_FLOAT_EQ(endless->getDuration(), ParticleSystem::kDurationInfinity);
+    EXPECT_FLOAT_EQ(endless->getDuration(), ParticleSystem::kEndless);
 }
 
 TEST_F(ParticleTest, AutoRemovesOnceTheLastParticleHasDied) {
     ParticleSystem* spark = ParticleSystem::create("fx/spark.plist");
     spark->retain();
-    spark->setAutoRemoveOnFinish(true);
+    spark->setRemoveWhenFinished(true);
     scene_->addChild(spark);
     frames(29);
     EXPECT_TRUE(spark->isActive());
@@ -60,7 +60,7 @@ TEST_F(ParticleTest, EndlessEmitsUntilItsDurationIsCut) {
     seconds(5);
     EXPECT_TRUE(tail->isActive());
     tail->setDuration(0.1f);
-    tail->setAutoRemoveOnFinish(true);
+    tail->setRemoveWhenFinished(true);
     frames(1);
     EXPECT_FALSE(tail->isActive());
     seconds(1.5f - 1.0f / 60);
@@ -75,9 +75,9 @@ TEST_F(ParticleTest, StopResetAndAnotherFile) {
     ParticleSystem* system = ParticleSystem::create("fx/endless.plist");
     scene_->addChild(system);
     frames(10);
-    system->stopSystem();
+    system->stopEmitting();
     EXPECT_FALSE(system->isActive());
-    system->resetSystem();
+    system->restart();
     EXPECT_TRUE(system->isActive());
     EXPECT_FLOAT_EQ(system->getElapsed(), 0.0f);
     ASSERT_TRUE(system->initWithFile("fx/spark.plist"));

@@ -56,7 +56,7 @@ protected:
     static void clearSingletons() {
         engine::LayoutLoader::clearCache();
         engine::skeletal::Factory::destroyInstance();
-        engine::frames::ArmatureDataManager::destroyInstance();
+        engine::frames::ArmatureLibrary::destroyInstance();
         engine::AudioEngine::end();
         engine::AudioEngine::clearCallLog();
         engine::HostCall::reset();

@@ -27,7 +27,7 @@ protected:
         view_->setPosition(Vec2(100, 100));
         view_->setInnerContainerSize(Size(400, 2000));
         view_->setTouchEnabled(true);
-        view_->addEventListener([this](ScrollView*, Event type) { events_.push_back(type); });
+        view_->setEventCallback([this](ScrollView*, Event type) { events_.push_back(type); });
         scene_->addChild(view_);
     }
 
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(ScrollViewTest, StartsWithTheTopInViewAndKeepsTheTopWhenGrown) {
     EXPECT_EQ(view_->getInnerContainerPosition(), Vec2(0, -1600));
-    EXPECT_FLOAT_EQ(view_->getScrolledPercentVertical(), 0.0f);
+    EXPECT_FLOAT_EQ(view_->getVerticalPercent(), 0.0f);
     events_.clear();
     view_->setInnerContainerSize(Size(400, 3000));
     EXPECT_EQ(view_->getInnerContainerPosition(), Vec2(0, -2600));
@@ -54,22 +54,22 @@ TEST_F(ScrollViewTest, StartsWithTheTopInViewAndKeepsTheTopWhenGrown) {
 
 TEST_F(ScrollViewTest, JumpMovesAtOnceAndSendsOnlyContainerMoved) {
     events_.clear();
-    view_->jumpToPercentVertical(25);
+    view_->jumpToVerticalPercent(25);
     EXPECT_EQ(view_->getInnerContainerPosition(), Vec2(0, -1200));
     EXPECT_EQ(events_, (std::vector<Event>{Event::ContainerMoved}));
-    view_->jumpToPercentVertical(25);
+    view_->jumpToVerticalPercent(25);
     EXPECT_EQ(events_.size(), 1u) << "no move, no event";
 
     const struct { float percent, y; } cases[] = {{0, -1600}, {100, 0}, {150, 0}, {-20, -1600}, {50, -800}};
     for (const auto& c : cases) {
-        view_->jumpToPercentVertical(c.percent);
+        view_->jumpToVerticalPercent(c.percent);
         EXPECT_FLOAT_EQ(view_->getInnerContainerPosition().y, c.y) << c.percent;
     }
 }
 
 TEST_F(ScrollViewTest, ScrollOverTimeSendsItsEventsAndArrivesExactly) {
     events_.clear();
-    view_->scrollToPercentVertical(100, 0.5f, true);
+    view_->scrollToVerticalPercent(100, 0.5f, true);
     EXPECT_TRUE(view_->isAutoScrolling());
     EXPECT_EQ(events_, (std::vector<Event>{Event::ScrollingBegan}));
     EXPECT_EQ(view_->getInnerContainerPosition(), Vec2(0, -1600)) << "nothing moves before a frame";
@@ -87,7 +87,7 @@ TEST_F(ScrollViewTest, ScrollOverTimeSendsItsEventsAndArrivesExactly) {
     frames(1);
     EXPECT_FALSE(view_->isAutoScrolling());
     EXPECT_EQ(view_->getInnerContainerPosition(), Vec2(0, 0));
-    EXPECT_FLOAT_EQ(view_->getScrolledPercentVertical(), 100.0f);
+    EXPECT_FLOAT_EQ(view_->getVerticalPercent(), 100.0f);
     EXPECT_EQ(events_.back(), Event::AutoScrollEnded);
     EXPECT_EQ(count(Event::ContainerMoved), count(Event::Scrolling));
     EXPECT_EQ(count(Event::ContainerMoved), 30);
@@ -99,11 +99,11 @@ TEST_F(ScrollViewTest, ScrollOverTimeSendsItsEventsAndArrivesExactly) {
 }
 
 TEST_F(ScrollViewTest, PlainScrollMovesEvenlyAndAJumpInterruptsIt) {
-    view_->scrollToPercentVertical(50, 1.0f, false);
+    view_->scrollToVerticalPercent(50, 1.0f, false);
     seconds(0.5f);
     EXPECT_NEAR(view_->getInnerContainerPosition().y, -1200.0f, 0.01f);
     events_.clear();
-    view_->jumpToPercentVertical(0);
+    view_->jumpToVerticalPercent(0);
     EXPECT_EQ(events_, (std::vector<Event>{Event::AutoScrollEnded, Event::ContainerMoved}));
     seconds(1.0f);
     EXPECT_EQ(view_->getInnerContainerPosition(), Vec2(0, -1600));
@@ -111,10 +111,10 @@ TEST_F(ScrollViewTest, PlainScrollMovesEvenlyAndAJumpInterruptsIt) {
 
 TEST_F(ScrollViewTest, ZeroOrNegativeTimeJumps) {
     events_.clear();
-    view_->scrollToPercentVertical(100, 0, true);
+    view_->scrollToVerticalPercent(100, 0, true);
     EXPECT_EQ(view_->getInnerContainerPosition(), Vec2(0, 0));
     EXPECT_EQ(events_, (std::vector<Event>{Event::ContainerMoved}));
-    view_->scrollToPercentVertical(0, -2, true);
+    view_->scrollToVerticalPercent(0, -2, true);
     EXPECT_EQ(view_->getInnerContainerPosition(), Vec2(0, -1600));
 }
 
@@ -122,7 +122,7 @@ TEST_F(ScrollViewTest, DragMovesTheContainerAndTakesTheTouchFromAButton) {
     auto* button = engine::ui::Button::create("res/button.png");
     button->setPosition(Vec2(200, 1800));  // in view near the top: world (300, 300)
     std::vector<std::string> heard;
-    button->addTouchEventListener([&](engine::ui::Widget*, engine::ui::Widget::TouchEventType type) {
+    button->setTouchCallback([&](engine::ui::Widget*, engine::ui::Widget::TouchEventType type) {
         heard.push_back(type == engine::ui::Widget::TouchEventType::Ended       ? "ended"
                         : type == engine::ui::Widget::TouchEventType::Cancelled ? "cancelled"
                         : type == engine::ui::Widget::TouchEventType::Began     ? "began"
@@ -166,7 +166,7 @@ TEST_F(ScrollViewTest, ShortPressOnAButtonStillClicks) {
     button->setName("LevelBtn");
     button->setPosition(Vec2(200, 1800));
     int clicks = 0;
-    button->addClickEventListener([&](engine::ui::Widget*) { ++clicks; });
+    button->setClickCallback([&](engine::ui::Widget*) { ++clicks; });
     view_->addChild(button);
     events_.clear();
     director_->queueTouchBegan(0, Vec2(300, 300));
@@ -182,13 +182,13 @@ TEST_F(ScrollViewTest, ContentScrolledOutOfViewTakesNoTouch) {
     auto* button = engine::ui::Button::create("res/button.png");
     button->setPosition(Vec2(200, 1100));  // world y 1100 - 1600 + 100 = -400: below the view
     int clicks = 0;
-    button->addClickEventListener([&](engine::ui::Widget*) { ++clicks; });
+    button->setClickCallback([&](engine::ui::Widget*) { ++clicks; });
     view_->addChild(button);
     const Vec2 at = button->getWorldCenter();
     director_->queueTap(at);
     frames(1);
     EXPECT_EQ(clicks, 0);
-    view_->jumpToPercentVertical(50);  // container y -800: the button at world y 400, in view
+    view_->jumpToVerticalPercent(50);  // container y -800: the button at world y 400, in view
     director_->queueTap(button->getWorldCenter());
     frames(1);
     EXPECT_EQ(clicks, 1);
@@ -196,11 +196,11 @@ TEST_F(ScrollViewTest, ContentScrolledOutOfViewTakesNoTouch) {
 
 TEST_F(ScrollViewTest, EventHandlerMayRemoveTheView) {
     view_->retain();
-    view_->addEventListener([this](ScrollView* sender, Event type) {
+    view_->setEventCallback([this](ScrollView* sender, Event type) {
         events_.push_back(type);
         if (type == Event::Scrolling) sender->removeFromParent();
     });
-    view_->scrollToPercentVertical(100, 0.5f, true);
+    view_->scrollToVerticalPercent(100, 0.5f, true);
     frames(3);
     EXPECT_EQ(view_->getParent(), nullptr);
     view_->release();

@@ -23,7 +23,7 @@ class SkeletalTest : public PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        ASSERT_NE(Factory::getInstance()->loadDragonBonesData("anim/Cat_ske.json"), nullptr);
+        ASSERT_NE(Factory::getInstance()->loadSkeletonData("anim/Cat_ske.json"), nullptr);
         ASSERT_NE(Factory::getInstance()->loadTextureAtlasData("anim/Cat_tex.json"), nullptr);
     }
 
@@ -33,7 +33,7 @@ protected:
         EXPECT_NE(display, nullptr);
         display->getEventDispatcher()->setEnabled(true);
         for (const char* type : {EventObject::kLoopComplete, EventObject::kComplete, EventObject::kFrameEvent}) {
-            display->addDBEventListener(type, [this](const EventObject& e) {
+            display->addEventListener(type, [this](const EventObject& e) {
                 heard_.push_back(std::to_string(frame_) + " " + e.type + " " + e.animationName +
                                  (e.name.empty() ? "" : " " + e.name));
             });
@@ -101,7 +101,7 @@ TEST_F(SkeletalTest, PlayCountZeroIsEndlessAndMinusOneIsTheAnimationsOwn) {
 TEST_F(SkeletalTest, NoEventsUntilTheDispatcherIsEnabled) {
     ArmatureDisplay* display = Factory::getInstance()->buildArmatureDisplay("Cat");
     int heard = 0;
-    display->addDBEventListener(EventObject::kComplete, [&](const EventObject&) { ++heard; });
+    display->addEventListener(EventObject::kComplete, [&](const EventObject&) { ++heard; });
     scene_->addChild(display);
     display->getAnimation()->play("once", 1);
     seconds(1);
@@ -137,8 +137,8 @@ TEST_F(SkeletalTest, DisposingTheDisplayInItsOwnHandlerIsSafe) {
     display->getEventDispatcher()->setEnabled(true);
     int completes = 0;
     int loops = 0;
-    display->addDBEventListener(EventObject::kLoopComplete, [&](const EventObject&) { ++loops; });
-    display->addDBEventListener(EventObject::kComplete, [&](const EventObject& e) {
+    display->addEventListener(EventObject::kLoopComplete, [&](const EventObject&) { ++loops; });
+    display->addEventListener(EventObject::kComplete, [&](const EventObject& e) {
         ++completes;
         e.armature->removeFromParent();
         e.armature->dispose();
@@ -158,11 +158,11 @@ TEST_F(SkeletalTest, DisposingOutsideAFrameInsideTheHandlerIsSafe) {
     frames(1);  // the pool lets go: this test holds the only reference
     display->getEventDispatcher()->setEnabled(true);
     int after = 0;
-    display->addDBEventListener(EventObject::kLoopComplete, [&](const EventObject& e) {
+    display->addEventListener(EventObject::kLoopComplete, [&](const EventObject& e) {
         e.armature->dispose();
         e.armature->release();
     });
-    display->addDBEventListener(EventObject::kComplete, [&](const EventObject&) { ++after; });
+    display->addEventListener(EventObject::kComplete, [&](const EventObject&) { ++after; });
     display->getAnimation()->play("once", 1);
     display->advanceTime(1.0f);  // frees the display as it returns
     EXPECT_EQ(after, 0) << "nothing follows a dispose";
@@ -219,20 +219,20 @@ TEST_F(SkeletalTest, SlotsCarryChildrenAndFollowTheirBones) {
     auto* paw = armature->getSlot("bubble");
     ASSERT_NE(paw, nullptr);
     engine::Node* held = engine::Node::create();
-    paw->getDisplay()->addChild(held);
+    paw->getDisplayNode()->addChild(held);
     // Bones in the data grow downwards: trunk1 100 up, the paw 50 right and 50 further up.
-    EXPECT_EQ(paw->getDisplay()->getPosition(), engine::Vec2(50, 150));
+    EXPECT_EQ(paw->getDisplayNode()->getPosition(), engine::Vec2(50, 150));
 
     auto* trunk = armature->getBone("trunk1");
     ASSERT_NE(trunk, nullptr);
     trunk->offset.rotation = engine::kPi / 2;  // a quarter turn clockwise
-    trunk->invalidUpdate();
-    EXPECT_EQ(paw->getDisplay()->getPosition(), engine::Vec2(50, 150)) << "the pose follows at the next frame";
+    trunk->markForUpdate();
+    EXPECT_EQ(paw->getDisplayNode()->getPosition(), engine::Vec2(50, 150)) << "the pose follows at the next frame";
     frames(1);
-    EXPECT_NEAR(paw->getDisplay()->getPositionX(), 50.0f, 1e-3);
-    EXPECT_NEAR(paw->getDisplay()->getPositionY(), 50.0f, 1e-3);
-    EXPECT_NEAR(paw->getDisplay()->getRotation(), 90.0f, 1e-3);
-    EXPECT_EQ(held->getParent(), paw->getDisplay());
+    EXPECT_NEAR(paw->getDisplayNode()->getPositionX(), 50.0f, 1e-3);
+    EXPECT_NEAR(paw->getDisplayNode()->getPositionY(), 50.0f, 1e-3);
+    EXPECT_NEAR(paw->getDisplayNode()->getRotation(), 90.0f, 1e-3);
+    EXPECT_EQ(held->getParent(), paw->getDisplayNode());
 
     auto* water = armature->getSlot("water");
     EXPECT_EQ(water->getDisplayCount(), 3u);
@@ -241,7 +241,7 @@ TEST_F(SkeletalTest, SlotsCarryChildrenAndFollowTheirBones) {
     EXPECT_FALSE(water->setDisplayIndex(3));
     EXPECT_EQ(water->getDisplayIndex(), 2);
     EXPECT_TRUE(water->setDisplayIndex(-1));
-    EXPECT_FALSE(water->getDisplay()->isVisible());
+    EXPECT_FALSE(water->getDisplayNode()->isVisible());
     EXPECT_EQ(armature->getSlot("nosuch"), nullptr);
     EXPECT_EQ(armature->getBone("nosuch"), nullptr);
 }
@@ -255,9 +255,9 @@ TEST_F(SkeletalTest, UnknownArmatureGivesNone) {
 
 TEST_F(SkeletalTest, RemovedOrClearedDataLeavesLiveDisplaysWorking) {
     ArmatureDisplay* display = cat();
-    Factory::getInstance()->removeDragonBonesData("Fixture");
+    Factory::getInstance()->removeSkeletonData("Fixture");
     EXPECT_EQ(Factory::getInstance()->buildArmatureDisplay("Cat"), nullptr);
-    EXPECT_EQ(Factory::getInstance()->getDragonBonesData("Fixture"), nullptr);
+    EXPECT_EQ(Factory::getInstance()->getSkeletonData("Fixture"), nullptr);
     EXPECT_NE(Factory::getInstance()->getTextureAtlasData("Fixture"), nullptr);
     Factory::getInstance()->clear();
     EXPECT_EQ(Factory::getInstance()->getTextureAtlasData("Fixture"), nullptr);
@@ -267,9 +267,9 @@ TEST_F(SkeletalTest, RemovedOrClearedDataLeavesLiveDisplaysWorking) {
 }
 
 TEST_F(SkeletalTest, LoadingANameTwiceKeepsTheFirst) {
-    const auto* first = Factory::getInstance()->getDragonBonesData("Fixture");
-    EXPECT_EQ(Factory::getInstance()->loadDragonBonesData("anim/Cat_ske.json"), first);
-    const auto* renamed = Factory::getInstance()->loadDragonBonesData("anim/Cat_ske.json", "Second");
+    const auto* first = Factory::getInstance()->getSkeletonData("Fixture");
+    EXPECT_EQ(Factory::getInstance()->loadSkeletonData("anim/Cat_ske.json"), first);
+    const auto* renamed = Factory::getInstance()->loadSkeletonData("anim/Cat_ske.json", "Second");
     ASSERT_NE(renamed, nullptr);
     EXPECT_NE(renamed, first);
     EXPECT_NE(Factory::getInstance()->buildArmatureDisplay("Cat", "Second"), nullptr);
@@ -280,8 +280,8 @@ TEST_F(SkeletalTest, LoadingANameTwiceKeepsTheFirst) {
 }
 
 TEST_F(SkeletalTest, BrokenOrMissingDataIsRefused) {
-    EXPECT_EQ(Factory::getInstance()->loadDragonBonesData("anim/Missing_ske.json"), nullptr);
-    EXPECT_EQ(Factory::getInstance()->loadDragonBonesData("anim/Broken_ske.json"), nullptr);
+    EXPECT_EQ(Factory::getInstance()->loadSkeletonData("anim/Missing_ske.json"), nullptr);
+    EXPECT_EQ(Factory::getInstance()->loadSkeletonData("anim/Broken_ske.json"), nullptr);
     EXPECT_TRUE(logged("before its parent"));
     EXPECT_EQ(Factory::getInstance()->loadTextureAtlasData("anim/Missing_tex.json"), nullptr);
     EXPECT_EQ(Factory::getInstance()->loadTextureAtlasData("anim/Cat_ske.json"), nullptr) << "no SubTexture list";
@@ -299,17 +299,17 @@ TEST_F(SkeletalTest, BrokenOrMissingDataIsRefused) {
         {"armature twice", R"({"armature": [{"name": "A"}, {"name": "A"}]})"},
     };
     for (const auto& c : cases) {
-        engine::skeletal::DragonBonesData data;
+        engine::skeletal::SkeletonData data;
         std::string error;
-        EXPECT_FALSE(engine::skeletal::parseDragonBonesData(c.json, 1.0f, data, error)) << c.what;
+        EXPECT_FALSE(engine::skeletal::parseSkeletonData(c.json, 1.0f, data, error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
     }
 }
 
 TEST_F(SkeletalTest, HugeFrameEventLengthsDoNotOverflow) {
-    engine::skeletal::DragonBonesData data;
+    engine::skeletal::SkeletonData data;
     std::string error;
-    ASSERT_TRUE(engine::skeletal::parseDragonBonesData(
+    ASSERT_TRUE(engine::skeletal::parseSkeletonData(
         R"({"armature": [{"name": "A", "animation": [{"name": "a", "duration": 10,
             "frame": [{"duration": 2147483647, "events": [{"name": "x"}]}, {"duration": 2147483647}]}]}]})",
         1.0f, data, error))

@@ -7,7 +7,7 @@
 
 #include "engine/button.h"
 #include "engine/check_box.h"
-#include "engine/draw_node.h"
+#include "engine/debug_draw_node.h"
 #include "engine/image_view.h"
 #include "engine/list_view.h"
 #include "engine/loading_bar.h"
@@ -49,9 +49,9 @@ protected:
         EXPECT_NE(button, nullptr);
         button->setName(buttonName);
         button->setPosition(at);
-        button->addTouchEventListener(
+        button->setTouchCallback(
             [this](Widget* sender, Type type) { heard_.push_back(sender->getName() + " " + name(type)); });
-        button->addClickEventListener([this](Widget* sender) { heard_.push_back(sender->getName() + " click"); });
+        button->setClickCallback([this](Widget* sender) { heard_.push_back(sender->getName() + " click"); });
         (parent ? parent : scene_)->addChild(button);
         return button;
     }
@@ -176,7 +176,7 @@ TEST_F(WidgetTest, HitTestFollowsRotationAndScale) {
 
 TEST_F(WidgetTest, CallbackMayRemoveItsOwnWidget) {
     Button* button = addButton("CloseBtn", Vec2(200, 300));
-    button->addTouchEventListener([](Widget* sender, Type type) {
+    button->setTouchCallback([](Widget* sender, Type type) {
         if (type == Type::Ended) sender->removeFromParent();
     });
     director_->queueTap(Vec2(200, 300));
@@ -196,30 +196,30 @@ TEST_F(WidgetTest, ButtonShowsTheLookOfItsState) {
     button->setEnabled(false);
     EXPECT_EQ(button->getShownPicture().name(), "res/button.png") << "no disabled picture: the normal one";
     EXPECT_EQ(Button::create("res/missing.png"), nullptr);
-    EXPECT_FALSE(button->loadTexturePressed("res/missing.png"));
+    EXPECT_FALSE(button->loadPressedPicture("res/missing.png"));
     EXPECT_EQ(button->getPressedPicture().name(), "res/button_down.png");
 }
 
 TEST_F(WidgetTest, PicturesSetTheSizeUnlessTheSizeIsUnified) {
     director_->getSpriteFrameCache()->addSpriteFramesWithFile("sheets/icons.plist");
     auto* icon = engine::ui::ImageView::create();
-    ASSERT_TRUE(icon->loadTexture("Heart.png", engine::ui::PictureSource::SpriteFrame));
+    ASSERT_TRUE(icon->loadPicture("Heart.png", engine::ui::PictureSource::SpriteFrame));
     EXPECT_EQ(icon->getContentSize(), engine::Size(34, 32)) << "a frame's untrimmed size";
-    ASSERT_TRUE(icon->loadTexture("res/button.png"));
+    ASSERT_TRUE(icon->loadPicture("res/button.png"));
     EXPECT_EQ(icon->getContentSize(), engine::Size(120, 60));
-    icon->setUnifySizeEnabled(true);
+    icon->setUnifiedSize(true);
     icon->setContentSize(engine::Size(50, 50));
-    ASSERT_TRUE(icon->loadTexture("Gold.png", engine::ui::PictureSource::SpriteFrame));
+    ASSERT_TRUE(icon->loadPicture("Gold.png", engine::ui::PictureSource::SpriteFrame));
     EXPECT_EQ(icon->getContentSize(), engine::Size(50, 50));
     EXPECT_EQ(icon->getPictureName(), "Gold.png");
 
-    EXPECT_FALSE(icon->loadTexture("NoSuch.png", engine::ui::PictureSource::SpriteFrame));
+    EXPECT_FALSE(icon->loadPicture("NoSuch.png", engine::ui::PictureSource::SpriteFrame));
     EXPECT_EQ(icon->getPictureName(), "Gold.png") << "a missing picture leaves the old one";
     EXPECT_TRUE(logged("NoSuch.png"));
     // A file that is no PNG has no known size: the size stays.
-    ASSERT_TRUE(icon->loadTexture("res/not_a_png.png"));
-    icon->setUnifySizeEnabled(false);
-    ASSERT_TRUE(icon->loadTexture("res/not_a_png.png"));
+    ASSERT_TRUE(icon->loadPicture("res/not_a_png.png"));
+    icon->setUnifiedSize(false);
+    ASSERT_TRUE(icon->loadPicture("res/not_a_png.png"));
     EXPECT_EQ(icon->getContentSize(), engine::Size(50, 50));
 }
 
@@ -246,7 +246,7 @@ TEST_F(WidgetTest, CheckBoxClickToggles) {
     box->setPosition(Vec2(100, 100));
     scene_->addChild(box);
     std::vector<bool> changes;
-    box->addEventListener([&](engine::ui::CheckBox*, bool selected) { changes.push_back(selected); });
+    box->setSelectCallback([&](engine::ui::CheckBox*, bool selected) { changes.push_back(selected); });
     box->setSelected(true);
     EXPECT_TRUE(changes.empty()) << "code sets it without listeners";
     engine::ui::queueTapOnWidget(scene_, "Guide");
@@ -288,11 +288,11 @@ protected:
 TEST_F(ListViewTest, InsertsFindsAndRemovesItemsInOrder) {
     auto* list = engine::ui::ListView::create();
     list->setContentSize(engine::Size(140, 300));
-    list->setItemsMargin(10);
+    list->setItemMargin(10);
     scene_->addChild(list);
-    list->pushBackCustomItem(entry(41));
-    list->insertCustomItem(entry(42), 0);
-    list->insertCustomItem(entry(43), 99);
+    list->appendItem(entry(41));
+    list->insertItem(entry(42), 0);
+    list->insertItem(entry(43), 99);
     ASSERT_EQ(list->getItems().size(), 3u);
     EXPECT_EQ(list->getItem(0)->getTag(), 42);
     EXPECT_EQ(list->getItem(1)->getTag(), 41);
@@ -331,8 +331,8 @@ TEST_F(ListViewTest, TapOnAnEntryReachesIt) {
     item->setName("Entry");
     item->setTouchEnabled(true);
     int clicks = 0;
-    item->addClickEventListener([&](Widget*) { ++clicks; });
-    list->insertCustomItem(item, 0);
+    item->setClickCallback([&](Widget*) { ++clicks; });
+    list->insertItem(item, 0);
     ASSERT_TRUE(engine::ui::queueTapOnWidget(list, "Entry"));
     frames(1);
     EXPECT_EQ(clicks, 1);
@@ -348,7 +348,7 @@ TEST_F(WidgetTest, DrawingNodesKeepWhatTheyAreGiven) {
     EXPECT_EQ(missing->getTextureFile(), "");
     EXPECT_TRUE(logged("bubble_tailing"));
 
-    auto* draw = engine::DrawNode::create();
+    auto* draw = engine::DebugDrawNode::create();
     draw->drawDot(Vec2(), 3, engine::Color4F());
     draw->drawPolygon({Vec2(), Vec2(1, 0), Vec2(1, 1), Vec2(0, 1)}, engine::Color4F(), 1, engine::Color4F());
     draw->drawPolygon({Vec2()}, engine::Color4F(), 1, engine::Color4F());

@@ -8,9 +8,9 @@
 namespace engine {
 
 // A node for debug shapes. Nothing is drawn; it counts the shapes it was given.
-class DrawNode : public Node {
+class DebugDrawNode : public Node {
 public:
-    static DrawNode* create();
+    static DebugDrawNode* create();
 
     void drawDot(const Vec2& center, float radius, const Color4F& color);
     void drawSegment(const Vec2& from, const Vec2& to, float radius, const Color4F& color);
@@ -24,7 +24,7 @@ public:
     size_t getShapeCount() const { return shapes_; }
 
 protected:
-    DrawNode() = default;
+    DebugDrawNode() = default;
 
 private:
     size_t shapes_ = 0;
