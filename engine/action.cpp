@@ -337,7 +337,10 @@ void RepeatForever::stop() {
 
 // --- ActionManager --------------------------------------------------------------------------
 
-ActionManager::~ActionManager() { removeAllActions(); compact(); }
+ActionManager::~ActionManager() {
+    removeAllActions();
+    compact();
+}
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
     auto it = index_.find(target);
@@ -432,8 +435,8 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 size_t ActionManager::getNumberOfRunningActions(const Node* target) const {
     const Element* element = find(target);
     if (!element) return 0;
-    return static_cast<size_t>(std::count_if(element->actions.begin(), element->actions.end(),
-                                             [](const Action* a) { return a != nullptr; }));
+    return static_cast<size_t>(
+        std::count_if(element->actions.begin(), element->actions.end(), [](const Action* a) { return a != nullptr; }));
 }
 
 size_t ActionManager::getNumberOfRunningActions() const {

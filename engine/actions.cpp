@@ -21,9 +21,17 @@ float cubicBezier(float a, float b, float c, float d, float t) {
 }  // namespace
 
 // Each factory below is a plain `new` + autorelease; the classes keep their constructors private.
-DelayTime* DelayTime::create(float duration) { auto* a = new DelayTime(duration); a->autorelease(); return a; }
+DelayTime* DelayTime::create(float duration) {
+    auto* a = new DelayTime(duration);
+    a->autorelease();
+    return a;
+}
 
-MoveBy* MoveBy::create(float duration, const Vec2& delta) { auto* a = new MoveBy(duration, delta); a->autorelease(); return a; }
+MoveBy* MoveBy::create(float duration, const Vec2& delta) {
+    auto* a = new MoveBy(duration, delta);
+    a->autorelease();
+    return a;
+}
 
 void MoveBy::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
@@ -40,7 +48,11 @@ void MoveBy::update(float t) {
     previous_ = next;
 }
 
-MoveTo* MoveTo::create(float duration, const Vec2& position) { auto* a = new MoveTo(duration, position); a->autorelease(); return a; }
+MoveTo* MoveTo::create(float duration, const Vec2& position) {
+    auto* a = new MoveTo(duration, position);
+    a->autorelease();
+    return a;
+}
 
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
@@ -202,9 +214,17 @@ void FadeTo::update(float t) {
     if (target_) target_->setOpacity(lerpByte(start_, end_, t));
 }
 
-FadeIn* FadeIn::create(float duration) { auto* a = new FadeIn(duration); a->autorelease(); return a; }
+FadeIn* FadeIn::create(float duration) {
+    auto* a = new FadeIn(duration);
+    a->autorelease();
+    return a;
+}
 
-FadeOut* FadeOut::create(float duration) { auto* a = new FadeOut(duration); a->autorelease(); return a; }
+FadeOut* FadeOut::create(float duration) {
+    auto* a = new FadeOut(duration);
+    a->autorelease();
+    return a;
+}
 
 TintTo* TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) {
     auto* a = new TintTo(duration, Color3B(r, g, b));
@@ -219,10 +239,15 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
     if (!target_) return;
-    target_->setColor(Color3B(lerpByte(start_.r, end_.r, t), lerpByte(start_.g, end_.g, t), lerpByte(start_.b, end_.b, t)));
+    target_->setColor(
+        Color3B(lerpByte(start_.r, end_.r, t), lerpByte(start_.g, end_.g, t), lerpByte(start_.b, end_.b, t)));
 }
 
-CallFunc* CallFunc::create(std::function<void()> call) { auto* a = new CallFunc(std::move(call)); a->autorelease(); return a; }
+CallFunc* CallFunc::create(std::function<void()> call) {
+    auto* a = new CallFunc(std::move(call));
+    a->autorelease();
+    return a;
+}
 
 void CallFunc::update(float) {
     if (call_) call_();
@@ -238,25 +263,41 @@ void CallFuncN::update(float) {
     if (call_) call_(target_);
 }
 
-RemoveSelf* RemoveSelf::create(bool cleanup) { auto* a = new RemoveSelf(cleanup); a->autorelease(); return a; }
+RemoveSelf* RemoveSelf::create(bool cleanup) {
+    auto* a = new RemoveSelf(cleanup);
+    a->autorelease();
+    return a;
+}
 
 void RemoveSelf::update(float) {
     if (target_) target_->removeFromParentAndCleanup(cleanup_);
 }
 
-Show* Show::create() { auto* a = new Show; a->autorelease(); return a; }
+Show* Show::create() {
+    auto* a = new Show;
+    a->autorelease();
+    return a;
+}
 
 void Show::update(float) {
     if (target_) target_->setVisible(true);
 }
 
-Hide* Hide::create() { auto* a = new Hide; a->autorelease(); return a; }
+Hide* Hide::create() {
+    auto* a = new Hide;
+    a->autorelease();
+    return a;
+}
 
 void Hide::update(float) {
     if (target_) target_->setVisible(false);
 }
 
-Place* Place::create(const Vec2& position) { auto* a = new Place(position); a->autorelease(); return a; }
+Place* Place::create(const Vec2& position) {
+    auto* a = new Place(position);
+    a->autorelease();
+    return a;
+}
 
 void Place::update(float) {
     if (target_) target_->setPosition(position_);
@@ -264,7 +305,9 @@ void Place::update(float) {
 
 // --- easing -------------------------------------------------------------------------------
 
-EaseAction::EaseAction(IntervalAction* inner) : IntervalAction(inner->getDuration()), inner_(inner) { inner_->retain(); }
+EaseAction::EaseAction(IntervalAction* inner) : IntervalAction(inner->getDuration()), inner_(inner) {
+    inner_->retain();
+}
 
 EaseAction::~EaseAction() { inner_->release(); }
 
@@ -280,11 +323,11 @@ void EaseAction::stop() {
 
 void EaseAction::update(float t) { inner_->update(ease(t)); }
 
-#define ENGINE_DEFINE_EASE_CREATE(Name)                                                  \
-    Name* Name::create(IntervalAction* inner) {                                          \
-        auto* a = new Name(inner);                                                       \
-        a->autorelease();                                                                \
-        return a;                                                                        \
+#define ENGINE_DEFINE_EASE_CREATE(Name)         \
+    Name* Name::create(IntervalAction* inner) { \
+        auto* a = new Name(inner);              \
+        a->autorelease();                       \
+        return a;                               \
     }
 ENGINE_DEFINE_EASE_CREATE(EaseSineIn)
 ENGINE_DEFINE_EASE_CREATE(EaseSineOut)
@@ -308,8 +351,16 @@ float EaseBackOut::ease(float t) const {
 
 float EaseBackIn::ease(float t) const { return t * t * ((kBackOvershoot + 1.0f) * t - kBackOvershoot); }
 
-EaseIn* EaseIn::create(IntervalAction* inner, float rate) { auto* a = new EaseIn(inner, rate); a->autorelease(); return a; }
-EaseOut* EaseOut::create(IntervalAction* inner, float rate) { auto* a = new EaseOut(inner, rate); a->autorelease(); return a; }
+EaseIn* EaseIn::create(IntervalAction* inner, float rate) {
+    auto* a = new EaseIn(inner, rate);
+    a->autorelease();
+    return a;
+}
+EaseOut* EaseOut::create(IntervalAction* inner, float rate) {
+    auto* a = new EaseOut(inner, rate);
+    a->autorelease();
+    return a;
+}
 EaseInOut* EaseInOut::create(IntervalAction* inner, float rate) {
     auto* a = new EaseInOut(inner, rate);
     a->autorelease();

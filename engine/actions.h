@@ -265,14 +265,14 @@ protected:
     IntervalAction* inner_;
 };
 
-#define ENGINE_DECLARE_EASE(Name)                         \
-    class Name : public EaseAction {                      \
-    public:                                               \
-        static Name* create(IntervalAction* inner);       \
-                                                          \
-    protected:                                            \
+#define ENGINE_DECLARE_EASE(Name)                                   \
+    class Name : public EaseAction {                                \
+    public:                                                         \
+        static Name* create(IntervalAction* inner);                 \
+                                                                    \
+    protected:                                                      \
         explicit Name(IntervalAction* inner) : EaseAction(inner) {} \
-        float ease(float t) const override;               \
+        float ease(float t) const override;                         \
     };
 
 ENGINE_DECLARE_EASE(EaseSineIn)

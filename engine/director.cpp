@@ -6,6 +6,7 @@
 #include "engine/ref_counted.h"
 #include "engine/scene.h"
 #include "engine/scheduler.h"
+#include "engine/settings_store.h"
 #include "engine/sprite_frame.h"
 #include "engine/texture.h"
 
@@ -48,9 +49,7 @@ Director::~Director() {
     instance = nullptr;
 }
 
-void Director::setOpenGLView(GLView* view) {
-    assignRetained(view_, view);
-}
+void Director::setOpenGLView(GLView* view) { assignRetained(view_, view); }
 
 Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(); }
 
@@ -107,6 +106,7 @@ void Director::step(float dt) {
     pool.setDeferring(false);
     pool.drain();
     inFrame_ = false;
+    SettingsStore::flushPendingAtFrameEnd();
     if (endRequested_) purge();
 }
 

@@ -19,7 +19,7 @@ class TextureCache;
 
 // Owns the frame loop. Nothing runs by itself: the caller advances one frame with step(dt).
 // A frame: pending scene change, asynchronous texture completions, queued input, actions,
-// schedules, then the autorelease pool is drained.
+// schedules; then the autorelease pool is drained and a pending settings flush is written.
 class Director {
 public:
     static Director* getInstance();

@@ -110,7 +110,8 @@ void EventDispatcher::removeAllEventListeners() {
 }
 
 size_t EventDispatcher::listenerCount() const {
-    return static_cast<size_t>(std::count_if(listeners_.begin(), listeners_.end(), [](const EventListener* l) { return l; }));
+    return static_cast<size_t>(
+        std::count_if(listeners_.begin(), listeners_.end(), [](const EventListener* l) { return l; }));
 }
 
 void EventDispatcher::purgeRemoved() {
@@ -142,7 +143,8 @@ std::vector<EventListener*> EventDispatcher::ordered(EventListener::Kind kind, c
     std::vector<EventListener*> result;
     bool anyNode = false;
     for (EventListener* listener : listeners_) {
-        if (!listener || listener->kind_ != kind || !hears(listener, kind == EventListener::Kind::TouchOneByOne)) continue;
+        if (!listener || listener->kind_ != kind || !hears(listener, kind == EventListener::Kind::TouchOneByOne))
+            continue;
         if (eventName && static_cast<CustomListener*>(listener)->getEventName() != *eventName) continue;
         result.push_back(listener);
         anyNode = anyNode || listener->node_ != nullptr;

@@ -45,7 +45,9 @@ public:
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     template <class T>
-    T* getChildByName(const std::string& name) const { return dynamic_cast<T*>(getChildByName(name)); }
+    T* getChildByName(const std::string& name) const {
+        return dynamic_cast<T*>(getChildByName(name));
+    }
     // Direct children first, then each child's subtree in child order.
     Node* findChildByNameBreadthFirst(const std::string& name) const;
     // Depth-first, pre-order: a child, then its subtree, then the next child.
@@ -84,7 +86,9 @@ public:
     // Normalised position of the node's own point that sits at its position.
     virtual void setAnchorPoint(const Vec2& anchor);
     const Vec2& getAnchorPoint() const { return anchorPoint_; }
-    Vec2 getAnchorPointInPoints() const { return {anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height}; }
+    Vec2 getAnchorPointInPoints() const {
+        return {anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height};
+    }
     // When set, the position places the node's lower-left corner and the anchor only pivots.
     void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchorForPosition_ = ignore; }
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition_; }
@@ -92,7 +96,10 @@ public:
     const Size& getContentSize() const { return contentSize_; }
 
     virtual void setScale(float scale);
-    void setScale(float scaleX, float scaleY) { setScaleX(scaleX); setScaleY(scaleY); }
+    void setScale(float scaleX, float scaleY) {
+        setScaleX(scaleX);
+        setScaleY(scaleY);
+    }
     virtual void setScaleX(float scaleX);
     virtual void setScaleY(float scaleY);
     // The x scale; nodes scaled unevenly have no single scale.

@@ -16,8 +16,8 @@ Scheduler::Timer* Scheduler::findTimer(const std::string& key, const void* targe
     return nullptr;
 }
 
-void Scheduler::schedule(ScheduleCallback callback, const void* target, float interval, unsigned repeat,
-                         float delay, bool paused, const std::string& key) {
+void Scheduler::schedule(ScheduleCallback callback, const void* target, float interval, unsigned repeat, float delay,
+                         bool paused, const std::string& key) {
     if (Timer* old = findTimer(key, target)) old->dead = true;
     auto* timer = new Timer;
     timer->callback = std::move(callback);

@@ -29,8 +29,7 @@ public:
     // time accumulated since it last fired. Scheduling a key again replaces the old entry.
     void schedule(ScheduleCallback callback, const void* target, float interval, unsigned repeat, float delay,
                   bool paused, const std::string& key);
-    void schedule(ScheduleCallback callback, const void* target, float interval, bool paused,
-                  const std::string& key) {
+    void schedule(ScheduleCallback callback, const void* target, float interval, bool paused, const std::string& key) {
         schedule(std::move(callback), target, interval, kRepeatForever, 0.0f, paused, key);
     }
     void unschedule(const std::string& key, const void* target);

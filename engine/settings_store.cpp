@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
 
@@ -27,11 +28,20 @@ std::string& configuredPath() {
 void escapeInto(const std::string& in, std::string& out) {
     for (char c : in) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
 }
@@ -45,11 +55,20 @@ bool unescape(const std::string& in, size_t begin, size_t end, std::string& out)
         }
         if (++i >= end) return false;
         switch (in[i]) {
-            case '\\': out += '\\'; break;
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            default: return false;
+            case '\\':
+                out += '\\';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            default:
+                return false;
         }
     }
     return true;
@@ -81,11 +100,19 @@ SettingsStore& SettingsStore::getInstance() {
     return *slot();
 }
 
-void SettingsStore::destroyInstance() { slot().reset(); }
+void SettingsStore::destroyInstance() {
+    if (slot() && slot()->pendingFlush_) slot()->flushNow();
+    slot().reset();
+}
 
 void SettingsStore::setFilePath(const std::string& path) {
+    if (slot() && slot()->pendingFlush_) slot()->flushNow();
     configuredPath() = path;
     slot().reset();
+}
+
+void SettingsStore::flushPendingAtFrameEnd() {
+    if (slot() && slot()->pendingFlush_) slot()->flushNow();
 }
 
 SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) { load(); }
@@ -209,6 +236,17 @@ void SettingsStore::deleteValueForKey(const std::string& key) {
 }
 
 bool SettingsStore::flush() {
+    if (!dirty_) return true;
+    Director* director = Director::peekInstance();
+    if (director && director->isInFrame()) {
+        pendingFlush_ = true;
+        return true;
+    }
+    return flushNow();
+}
+
+bool SettingsStore::flushNow() {
+    pendingFlush_ = false;
     if (!dirty_) return true;
     const size_t slash = path_.find_last_of('/');
     if (slash != std::string::npos) FileUtils::getInstance().createDirectories(path_.substr(0, slash + 1));

@@ -8,9 +8,12 @@ namespace engine {
 // The app's key/value store (the engine's "user default"). Values are kept as text; typed
 // getters answer their default when a value is missing or does not read as that type.
 //
-// It lives in one file of the writable folder. flush() replaces that file atomically, so a
+// It lives in one file of the writable folder. Writing replaces that file atomically, so a
 // crash leaves the previous or the new state. A file that does not parse is reported once,
 // kept aside as "<file>.broken", and the store starts empty.
+//
+// A flush asked for while a frame runs is written when that frame ends: a first start that
+// sets and flushes hundreds of keys in one frame writes the file once.
 class SettingsStore {
 public:
     static constexpr const char* kFileName = "settings.txt";
@@ -35,9 +38,15 @@ public:
     void setDoubleForKey(const std::string& key, double value);
     void deleteValueForKey(const std::string& key);
 
-    // Writes the store if anything changed since the last flush. False when writing failed
-    // (the change stays pending and the next flush tries again).
+    // Writes the store if anything changed since the last flush; inside a frame, at the end
+    // of the frame. False when writing failed (the change stays pending and the next flush
+    // tries again; a failed end-of-frame write is logged and retried the next frame).
     bool flush();
+    // Writes now, inside a frame or not.
+    bool flushNow();
+    bool hasPendingFlush() const { return pendingFlush_; }
+    // Called by the director when a frame ends.
+    static void flushPendingAtFrameEnd();
 
     const std::string& getFilePath() const { return path_; }
     size_t size() const { return values_.size(); }
@@ -58,6 +67,7 @@ private:
     std::string path_;
     std::map<std::string, std::string> values_;
     bool dirty_ = false;
+    bool pendingFlush_ = false;
     bool loadFailed_ = false;
     size_t writes_ = 0;
 };

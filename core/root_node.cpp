@@ -1,0 +1,7 @@
+#include "core/root_node.h"
+
+namespace quorvane {
+
+void RootNode::onClear(bool /*first*/) { removeFromParentAndCleanup(false); }
+
+}  // namespace quorvane

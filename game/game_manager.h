@@ -1,0 +1,248 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <string>
+#include <vector>
+
+#include "data/item.h"
+#include "engine/math.h"
+#include "game/game_types.h"
+#include "game/grid2d.h"
+#include "game/property.h"
+
+class b2World;
+
+namespace engine {
+class Node;
+}
+
+namespace quorvane {
+
+class Bubble;
+class Cat;
+class GameModel;
+class GameUI;
+
+// The level in play: its parsed file, counters, geometry anchors and play rectangles, the
+// colour lists shots are drawn from, and the game state. It outlives every level; a level is
+// in play while the display and the board are registered.
+class GameManager {
+public:
+    static GameManager* getInstance();
+    static GameManager* _gInstance;
+
+    GameManager();
+    virtual ~GameManager();
+
+    QUORVANE_PROPERTY(GameUI*, gameUI_, GameUI)
+    QUORVANE_PROPERTY(GameModel*, gameModel_, GameModel)
+    QUORVANE_PROPERTY(GameType, gameType_, GameType)
+    QUORVANE_PROPERTY(int, currentLevel_, CurrentLevel)
+    QUORVANE_PROPERTY(bool, isOldLevel_, IsOldLevel)
+    QUORVANE_PROPERTY(int, tipProp_, TipProp)
+    QUORVANE_PROPERTY(int, failNum_, FailNum)
+    QUORVANE_PROPERTY(int, reviveAmout_, ReviveAmout)
+    // In-level (7 to 9) and pre-level props offered for a video; -1 none.
+    QUORVANE_PROPERTY(int, gameVideoItem_, GameVideoItem)
+    QUORVANE_PROPERTY(int, levelVideoItem_, LevelVideoItem)
+    QUORVANE_PROPERTY(Cat*, cat_, Cat)
+
+public:
+    GameInfo gameInfo;
+
+    QUORVANE_PROPERTY(engine::Vec2, originVec2_, OriginVec2)
+    QUORVANE_PROPERTY(b2World*, physicsWorld_, PhysicsWorld)
+    // The screen height at which the board keeps its lowest row.
+    QUORVANE_PROPERTY(engine::Vec2, lowestVec2_, LowestVec2)
+    // Inside the side walls; a shot rebounds off its left and right edges.
+    QUORVANE_PROPERTY(engine::Rect, gameRect_, GameRect)
+    // A moving shot that leaves it is dropped.
+    QUORVANE_PROPERTY(engine::Rect, runRect_, RunRect)
+    QUORVANE_PROPERTY(engine::Rect, visibleRect_, VisibleRect)
+    // Rows between the board's rest position and the lowest-row line, plus 4.
+    QUORVANE_PROPERTY(int, differGridY_, DifferGridY)
+    // Where the board's top edge rests.
+    QUORVANE_PROPERTY(engine::Vec2, bubbleParentLowestVec2_, BubbleParentLowestVec2)
+    // Where the board node starts.
+    QUORVANE_PROPERTY(engine::Vec2, bubbleParentVec2_, BubbleParentVec2)
+    QUORVANE_PROPERTY(bool, tipStar_, TipStar)
+    QUORVANE_PROPERTY(int, tipLucky_, TipLucky)
+    QUORVANE_PROPERTY(int, tipLuckyLimit_, TipLuckyLimit)
+
+public:
+    virtual bool init();
+    // Always forgets the level's links and per-run flags; `all` also resets the level's
+    // counters and kind, otherwise the helper singletons are freed.
+    virtual void onClear(bool all);
+
+    // Computes the play rectangles from the visible size.
+    void onInit();
+
+    // --- level file and loading ---------------------------------------------------------
+    rapidjson::Document& getLevelDoc() { return levelDoc_; }
+    // Parses a JSON file into the level document; false when it is missing or broken.
+    bool loadGame(const std::string& path);
+    // Loads "levels/level_%d.json" and prepares an attempt at the level. False, with the
+    // manager left as it was, when the file is missing, does not parse or breaks the rules
+    // a level file must keep.
+    bool gotoGame(int level);
+    // A new pooled bubble for one cell record of the level document, placed at its cell.
+    Bubble* createBubble(const rapidjson::Value& cell);
+    // Rebuilds the colour list by the level's colour rule; `keep` leaves it in order.
+    void initBubbleType(bool keep);
+    GameType whichType(const char* name) const;
+    // Reads "csv/Level_%03d.csv" and keeps nothing: levels come from their JSON files.
+    void onLoadLevelBubbleData(int level);
+    // A star threshold: the share of the full score, formed in single precision and cut to
+    // an integer (equal to the exact product cut for every full score up to 200000).
+    static int starThreshold(int maxStar, float share);
+
+    // --- game states --------------------------------------------------------------------
+    // Stores the state and runs its entry action; with a delay the request repeats on the
+    // board node after that many seconds. Outside a level it does nothing.
+    void setGameState(game::State state, float delay = 0.0f);
+    int getGameState() const { return gameState_; }
+    bool isPlaying() const { return gameState_ == game::Ready; }
+    bool isGaming() const { return gameState_ == game::Ready; }
+    // The state that follows once the board has settled after a shot.
+    game::State checkGameOver();
+    void onInitGame();
+
+    bool isStarLevel() const { return gameType_ == GameType::Star; }
+    bool isSpriteLevel() const { return gameType_ == GameType::Sprite; }
+    bool isWitchLevel() const { return gameType_ == GameType::Witch; }
+
+    void onPause() {}
+    void onResume() {}
+    void clearDragonBones() {}
+    void onReset(bool) { resetLevelCounters(); }
+    void resetData() { resetLevelCounters(); }
+
+    // --- grid geometry (board node space unless stated) -----------------------------------
+    engine::Vec2 convertToPosition(const Grid2D& cell, bool withBoard) const;
+    engine::Vec2 convertToPosition(int x, int y, bool withBoard) const;
+    engine::Vec2 convertToPosition(int x, int y, GameType mode) const;
+    Grid2D convertToGrid(const engine::Vec2& position, GameType mode) const;
+    Grid2D convertToGrid(const engine::Vec2& position, bool fromWorld) const;
+    engine::Vec2 convertToBubbleParentPosition(const engine::Vec2& world) const;
+    engine::Vec2 convertToWorldPositionByBubbleParent(const engine::Vec2& local) const;
+    // From the board layer's own space (not the board node's) to world space.
+    engine::Vec2 convertToWorldPosition(const engine::Vec2& local) const;
+    // 11 cells on even rows, 10 on odd rows.
+    int checkRowType(int row) const { return 11 ^ (row & 1); }
+
+    Grid2D findGrid2D(const Grid2D& cell, ZDirection dir, int steps) const;
+    Grid2D findGrid2DByDegrees(const Grid2D& cell, float degrees, int steps) const;
+    Grid2D findGrid2DByRadian(const Grid2D& cell, float radians) const;
+    ZDirection convertDirectionByDegrees(float degrees) const;
+    ZDirection convertDirectionByRadian(float radians) const;
+    // Into [0, 360), keeping the fraction.
+    float formatDegrees360(float degrees) const;
+    // Into [-180, 180).
+    float formatDegrees180(float degrees) const;
+    // Where `a` lies as seen from `b`; NotNeighbour unless they are neighbours.
+    ZDirection checkDirection(const Grid2D& a, const Grid2D& b) const;
+    // The 6n cells at distance n, from the cell n steps left, clockwise on screen.
+    std::vector<Grid2D> findAroundGrid2D(const Grid2D& cell, int n, bool validOnly) const;
+    // Rings 1 to n (at least ring 1), in that order.
+    std::vector<Grid2D> findAllAroundGrid2D(const Grid2D& cell, int n, bool validOnly) const;
+
+    // Off the board; never on a turning (Sprite) board.
+    bool isInvalidGrid2D(const Grid2D& cell) const;
+    bool isInvalidGrid2D(int x, int y) const { return isInvalidGrid2D(Grid2D(x, y)); }
+    // The bounds test whatever the level.
+    bool isInvalid(const Grid2D& cell) const;
+    bool isAvailableGrid2D(const Grid2D& cell, bool acceptBreakable) const;
+    bool isAvailableGrid2D(int x, int y, bool acceptBreakable) const {
+        return isAvailableGrid2D(Grid2D(x, y), acceptBreakable);
+    }
+    bool isHaveBubble(int x, int y) const;
+    bool isHaveBubble(const Grid2D& cell) const { return isHaveBubble(cell.x, cell.y); }
+
+    bool isOutRunRect(const Bubble* bubble) const;
+    bool isOutGameRect(const Bubble* bubble) const;
+    bool isOutVisibleRect(const Bubble* bubble) const;
+    bool isInGameRect(const Bubble*) const { return true; }
+
+    // The move (0, dy) that brings row `lowestRow` to the lowest-row line without lowering
+    // the board's top below its rest height.
+    engine::Vec2 adjustBubbleParent(const engine::Node* board, int lowestRow) const;
+
+    // --- collision and snapping ---------------------------------------------------------
+    // What a moving shot touches: active bubbles, else ceiling bubbles, else the walls.
+    std::vector<Bubble*> checkCollisionInfo(Bubble* shot, IntersectInfo* info, bool skipBreakable) const;
+    std::vector<Bubble*> findCollisionBubbles(const Bubble* shot, const std::vector<Bubble*>& list,
+                                              bool skipBreakable) const;
+    void checkCollisionWallInfo(const Bubble* shot, IntersectInfo* info) const;
+    // Stores in the shot the free cell next to the touched bubbles nearest to it; false
+    // (and the invalid cell stored) when no neighbouring cell is free.
+    bool correctGrid2D(Bubble* shot, const std::vector<Bubble*>& hits);
+    // Appends the candidate cells around one touched bubble.
+    void correctGrid2D(const Bubble* shot, const Bubble* hit, std::vector<Grid2D>& candidates) const;
+    // The older single-bubble form of the snapping rule.
+    bool correctGrid2D(Bubble* shot, const Bubble* hit) const;
+
+    void checkBubbleIntersectInfo(const Bubble* shot, IntersectInfo* info) const;
+    Bubble* findCollisionNearestBubble(const Bubble* shot, const std::vector<Bubble*>& list) const;
+    void countIntersectInfo(Bubble*, Bubble*, IntersectInfo*) const {}
+    // The line form of the whole test, from `from` to `to` in world space.
+    void checkIntersectInfo(const engine::Vec2& from, const engine::Vec2& to, IntersectInfo* info) const;
+    engine::Vec2 findTargetPoint(const engine::Vec2& from, const engine::Vec2& to, IntersectInfo* info) const;
+    engine::Vec2 findVec2ByRadian(const Grid2D& cell, float radians) const;
+    void checkCollisionWallInfo(const engine::Vec2& from, const engine::Vec2& to, IntersectInfo* info) const;
+    std::vector<engine::Vec2> circleIntersectLine(const engine::Vec2& centre, float radius, const engine::Vec2& p1,
+                                                  const engine::Vec2& p2) const;
+    engine::Vec2 circleFirstIntersectLine(const engine::Vec2& centre, float radius, const engine::Vec2& p1,
+                                          const engine::Vec2& p2) const;
+    float pointDistanceLine(const engine::Vec2& point, const engine::Vec2& a, const engine::Vec2& b) const;
+    engine::Vec2 findNearestProjectPoint(const engine::Vec2& from, const engine::Vec2& to) const;
+    Bubble* findNearestBubbleOnline(const engine::Vec2& from, const engine::Vec2& to) const;
+    std::vector<Bubble*> findBubbleOnline(const engine::Vec2& from, const engine::Vec2& to) const;
+    std::vector<Bubble*> findCollisionBubbles(const engine::Vec2& p) const;
+
+    // --- shot colours -------------------------------------------------------------------
+    // The colour of the next bubble; `avoidTriple` keeps new shots from three equal in a row.
+    int randomBubbleType(bool avoidTriple);
+    Bubble* randomBubble();
+    static void addType(int colour, std::vector<int>& list);
+    // False, with the set emptied, once a third colour arrives.
+    bool addRemainTypes(int colour);
+    void clearLastTypeVt() { remainTypes_.clear(); }
+    bool lessThanTowTypes() const { return !remainTypes_.empty() && remainTypes_.size() <= 2; }
+    bool isLastType(const Bubble* bubble) const;
+    int realBubbleType(int type);
+
+    const std::vector<int>& getBubbleTypes() const { return bubbleTypes_; }
+    const std::vector<int>& getLevelTypes() const { return levelTypes_; }
+    const std::vector<int>& getPresetTypes() const { return presetTypes_; }
+    const std::vector<int>& getRemainTypes() const { return remainTypes_; }
+
+private:
+    void resetLevelCounters();
+    void runEntryAction(game::State state);
+    engine::Node* boardNode() const;
+    bool isValidOnBoard(const Grid2D& cell) const;
+    bool isFreeOrBreakable(const Grid2D& cell) const;
+    // The nearest active bubble within R of the line, or null; sets the scales it shows.
+    Bubble* findNearestOnLine(const engine::Vec2& from, const engine::Vec2& to, engine::Vec2* projection) const;
+    // How many colours a draw chooses from, and one draw by the level's colour rule.
+    int colourSourceSize() const;
+    int drawColour() const;
+    // The colour rule of a level file's colour cell; adds to the level colour set.
+    int applyColourRule(int colour);
+
+    rapidjson::Document levelDoc_;
+    bool continue_ = false;  // the hub opens the next level's start screen on return
+    int lastType1_ = -1;     // the last two colours drawn with the no-triple rule
+    int lastType2_ = -1;
+    int gameState_ = game::Cleared;
+    std::vector<Item> items_;             // granted since the item pop-up last showed them
+    std::vector<int> bubbleTypes_;        // the colour list
+    std::vector<int> levelTypes_;         // colours the level file placed, in order of appearance
+    std::vector<int> presetTypes_;        // colours of the first shots
+    std::vector<int> remainTypes_;        // the one or two colours left on the board
+    std::vector<Grid2D> snapCandidates_;  // scratch of correctGrid2D, kept to avoid allocations
+};
+
+}  // namespace quorvane

@@ -1,0 +1,319 @@
+// Collision of a moving shot with the board, the ceiling and the walls; snapping a shot into
+// a free cell; and the line-intersection family of the aim line's older form.
+#include <cmath>
+#include <limits>
+
+#include "engine/node.h"
+#include "game/bubble.h"
+#include "game/game_manager.h"
+#include "game/game_model.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr float kRadToDeg = 57.29578f;
+constexpr float kDegToRad = 0.017453292f;
+
+// The world positions of a list's bubbles, reusing the parent's transform while consecutive
+// bubbles share a parent (board bubbles all do). Each position is computed exactly as
+// Bubble::getWorldPosition computes it.
+class WorldPositions {
+public:
+    engine::Vec2 of(const Bubble* bubble) {
+        const engine::Node* parent = bubble->getParent();
+        if (!parent) return bubble->getPosition();
+        if (parent != parent_) {
+            parent_ = parent;
+            toWorld_ = parent->getNodeToWorldTransform();
+        }
+        return toWorld_.apply(bubble->getPosition());
+    }
+
+private:
+    const engine::Node* parent_ = nullptr;
+    engine::Affine toWorld_;
+};
+
+}  // namespace
+
+// --- the moving shot ----------------------------------------------------------------------
+
+std::vector<Bubble*> GameManager::checkCollisionInfo(Bubble* shot, IntersectInfo* info, bool skipBreakable) const {
+    info->reset();
+    if (gameModel_) {
+        std::vector<Bubble*> hits = findCollisionBubbles(shot, gameModel_->getActiveBubbles(), skipBreakable);
+        if (!hits.empty()) return hits;
+        hits = findCollisionBubbles(shot, gameModel_->getTopBubbles(), skipBreakable);
+        if (!hits.empty()) return hits;
+    }
+    checkCollisionWallInfo(shot, info);
+    return {};
+}
+
+std::vector<Bubble*> GameManager::findCollisionBubbles(const Bubble* shot, const std::vector<Bubble*>& list,
+                                                       bool skipBreakable) const {
+    std::vector<Bubble*> hits;
+    const engine::Vec2 centre = shot->getWorldPosition();
+    const float radius = shot->getR();
+    WorldPositions positions;
+    for (Bubble* bubble : list) {
+        if (skipBreakable && bubble->isBreakable()) continue;
+        if (centre.distance(positions.of(bubble)) <= radius + bubble->getR()) hits.push_back(bubble);
+    }
+    return hits;
+}
+
+void GameManager::checkCollisionWallInfo(const Bubble* shot, IntersectInfo* info) const {
+    const engine::Vec2 p = shot->getWorldPosition();
+    const float r = shot->getR();
+    float a = shot->getMoveRadian() * kRadToDeg;
+    if (p.x + r > gameRect_.maxX()) {
+        info->wall = IntersectInfo::RightWall;
+        a = 180.0f - a;
+    } else if (p.x - r < gameRect_.minX()) {
+        info->wall = IntersectInfo::LeftWall;
+        a = -(a + 180.0f);
+    } else if (p.y - r > gameRect_.maxY()) {
+        // Above the play area: only a turning board has a top edge to rebound from; elsewhere
+        // the shot flies on toward the ceiling row.
+        a = -a;
+        if (isSpriteLevel()) info->wall = IntersectInfo::TopEdge;
+    }
+    info->radian = a * kDegToRad;
+}
+
+// --- snapping -------------------------------------------------------------------------------
+
+bool GameManager::isValidOnBoard(const Grid2D& cell) const { return isSpriteLevel() || !isInvalid(cell); }
+
+bool GameManager::isFreeOrBreakable(const Grid2D& cell) const {
+    const Bubble* bubble = gameModel_ ? gameModel_->findBubbleFromMap(cell) : nullptr;
+    return !bubble || bubble->isBreakable();
+}
+
+void GameManager::correctGrid2D(const Bubble* shot, const Bubble* hit, std::vector<Grid2D>& candidates) const {
+    const Grid2D cell = hit->getGrid2D();
+    if (hit->getType() == Bubble::Star) {
+        candidates.push_back(cell);
+        return;
+    }
+    // The hit angle is measured in the board's own frame, so the board's turn is added; the
+    // angle is taken even when the two only just touch.
+    const engine::Node* board = boardNode();
+    const float turn = board ? board->getRotation() : 0.0f;
+    const float h = formatDegrees360(shot->countRadian(hit) * kRadToDeg + turn);
+    const float back = formatDegrees360(shot->getMoveRadian() * kRadToDeg + 180.0f);
+    const float angles[4] = {h, back, h + 30.0f, h - 30.0f};
+    for (float angle : angles) {
+        const Grid2D next = findGrid2DByDegrees(cell, angle, 1);
+        if (isValidOnBoard(next) && isFreeOrBreakable(next)) candidates.push_back(next);
+    }
+}
+
+bool GameManager::correctGrid2D(Bubble* shot, const std::vector<Bubble*>& hits) {
+    snapCandidates_.clear();
+    for (const Bubble* hit : hits) correctGrid2D(shot, hit, snapCandidates_);
+    if (snapCandidates_.empty()) {
+        shot->updateGrid2D(Grid2D::INVALID);
+        return false;
+    }
+    const engine::Vec2 p = convertToBubbleParentPosition(shot->getWorldPosition());
+    Grid2D choice = snapCandidates_.front();
+    float best = p.distance(convertToPosition(choice, false));
+    for (size_t i = 1; i < snapCandidates_.size(); ++i) {
+        const float d = p.distance(convertToPosition(snapCandidates_[i], false));
+        if (d < best) {
+            best = d;
+            choice = snapCandidates_[i];
+        }
+    }
+    shot->updateGrid2D(choice);
+    return true;
+}
+
+bool GameManager::correctGrid2D(Bubble* shot, const Bubble* hit) const {
+    const Grid2D cell = hit->getGrid2D();
+    if (hit->getType() == Bubble::Star) {
+        shot->updateGrid2D(cell);
+        return true;
+    }
+    const engine::Node* board = boardNode();
+    const float turn = board ? board->getRotation() : 0.0f;
+    const float h = formatDegrees360(shot->countRadian(hit) * kRadToDeg + turn);
+    const float back = formatDegrees360(shot->getMoveRadian() * kRadToDeg + 180.0f);
+    // Free here means valid and empty: a breakable bubble does not count as free.
+    auto tryAngle = [&](float angle) {
+        const Grid2D next = findGrid2DByDegrees(cell, angle, 1);
+        if (!isValidOnBoard(next) || isHaveBubble(next)) return false;
+        shot->updateGrid2D(next);
+        return true;
+    };
+    if (tryAngle(h) || tryAngle(back)) return true;
+    if (h - back > 0.0f) return tryAngle(h - 30.0f) || tryAngle(h + 30.0f);
+    return tryAngle(h + 30.0f) || tryAngle(h - 30.0f);
+}
+
+// --- nearest-bubble tests -------------------------------------------------------------------
+
+Bubble* GameManager::findCollisionNearestBubble(const Bubble* shot, const std::vector<Bubble*>& list) const {
+    Bubble* nearest = nullptr;
+    float best = 0.0f;
+    for (Bubble* bubble : list) {
+        if (!shot->isCollision(bubble)) continue;
+        const float d = shot->distance(bubble);
+        if (!nearest || d < best) {
+            nearest = bubble;
+            best = d;
+        }
+    }
+    return nearest;
+}
+
+void GameManager::checkBubbleIntersectInfo(const Bubble* shot, IntersectInfo* info) const {
+    info->reset();
+    if (gameModel_) {
+        info->bubble = findCollisionNearestBubble(shot, gameModel_->getActiveBubbles());
+        if (!info->bubble) info->bubble = findCollisionNearestBubble(shot, gameModel_->getStarBubbles());
+    }
+    checkCollisionWallInfo(shot, info);
+}
+
+// --- line tests -----------------------------------------------------------------------------
+
+Bubble* GameManager::findNearestOnLine(const engine::Vec2& from, const engine::Vec2& to,
+                                       engine::Vec2* projection) const {
+    if (!gameModel_) return nullptr;
+    const engine::Vec2 d = to - from;
+    const float dd = d.dot(d);
+    Bubble* chosen = nullptr;
+    float best = 0.0f;
+    for (Bubble* bubble : gameModel_->getActiveBubbles()) {
+        const engine::Vec2 p = bubble->getWorldPosition() - from;
+        const engine::Vec2 q = dd > 0.0f ? d * (p.dot(d) / dd) : engine::Vec2();
+        if ((p - q).length() > Bubble::R) {
+            bubble->setScale(1.0f);
+            continue;
+        }
+        const float length = p.length();
+        if (!chosen || length < best) {
+            chosen = bubble;
+            best = length;
+            if (projection) *projection = q;
+        }
+    }
+    return chosen;
+}
+
+engine::Vec2 GameManager::findTargetPoint(const engine::Vec2& from, const engine::Vec2& to, IntersectInfo* info) const {
+    engine::Vec2 q = kFarPoint;
+    Bubble* chosen = findNearestOnLine(from, to, &q);
+    if (!chosen) return kFarPoint;
+    chosen->setScale(1.1f);
+    const engine::Vec2 centre = chosen->getWorldPosition();
+    info->hitPoint = circleFirstIntersectLine(centre, Bubble::R, from, to);
+    const engine::Vec2 toHit = info->hitPoint - centre;
+    info->cellPoint = findVec2ByRadian(chosen->getGrid2D(), std::atan2(toHit.y, toHit.x));
+    return q;
+}
+
+engine::Vec2 GameManager::findVec2ByRadian(const Grid2D& cell, float radians) const {
+    const Grid2D next = findGrid2DByRadian(cell, radians);
+    if (!isSpriteLevel() && isInvalid(next)) return kFarPoint;
+    return convertToPosition(next, false);
+}
+
+void GameManager::checkCollisionWallInfo(const engine::Vec2& from, const engine::Vec2& to, IntersectInfo* info) const {
+    const engine::Vec2 bottomLeft(gameRect_.minX(), gameRect_.minY());
+    const engine::Vec2 topLeft(gameRect_.minX(), gameRect_.maxY());
+    const engine::Vec2 topRight(gameRect_.maxX(), gameRect_.maxY());
+    const engine::Vec2 bottomRight(gameRect_.maxX(), gameRect_.minY());
+    struct Edge {
+        engine::Vec2 a, b;
+        int wall;
+    };
+    const Edge edges[3] = {{bottomLeft, topLeft, IntersectInfo::LeftWall},
+                           {topLeft, topRight, IntersectInfo::TopEdge},
+                           {bottomRight, topRight, IntersectInfo::RightWall}};
+    const engine::Vec2 direction = to - from;
+    for (const Edge& edge : edges) {
+        if (!engine::segmentsIntersect(from, to, edge.a, edge.b)) continue;
+        info->hitPoint = engine::lineIntersectionPoint(from, to, edge.a, edge.b);
+        info->wall = edge.wall;
+        info->radian = direction.angleTo(edge.b - edge.a);
+        return;
+    }
+}
+
+void GameManager::checkIntersectInfo(const engine::Vec2& from, const engine::Vec2& to, IntersectInfo* info) const {
+    findTargetPoint(from, to, info);
+    if (info->cellPoint == kFarPoint) checkCollisionWallInfo(from, to, info);
+}
+
+std::vector<engine::Vec2> GameManager::circleIntersectLine(const engine::Vec2& centre, float radius,
+                                                           const engine::Vec2& p1, const engine::Vec2& p2) const {
+    const engine::Vec2 d = p2 - p1;
+    const float dd = d.dot(d);
+    // A line needs two distinct points.
+    if (dd == 0.0f) return {};
+    const engine::Vec2 c = centre - p1;
+    const float t = c.dot(d) / dd;
+    const engine::Vec2 foot = p1 + d * t;
+    const float h = (c - d * t).length();
+    if (h > radius) return {};
+    const float s = std::sqrt(radius * radius - h * h);
+    const float angle = std::atan2(d.y, d.x);
+    const engine::Vec2 u(std::cos(angle), std::sin(angle));
+    const engine::Vec2 a = foot + u * s;
+    const engine::Vec2 b = foot - u * s;
+    // A tangent touches in one point only.
+    if (a.fuzzyEquals(b, std::numeric_limits<float>::epsilon())) return {};
+    if (p1.distance(b) < p1.distance(a)) return {b, a};
+    return {a, b};
+}
+
+engine::Vec2 GameManager::circleFirstIntersectLine(const engine::Vec2& centre, float radius, const engine::Vec2& p1,
+                                                   const engine::Vec2& p2) const {
+    const std::vector<engine::Vec2> points = circleIntersectLine(centre, radius, p1, p2);
+    return points.empty() ? kFarPoint : points.front();
+}
+
+float GameManager::pointDistanceLine(const engine::Vec2& point, const engine::Vec2& a, const engine::Vec2& b) const {
+    const engine::Vec2 d = b - a;
+    const float length = d.length();
+    if (length == 0.0f) return point.distance(a);
+    return std::fabs(d.cross(point - a)) / length;
+}
+
+engine::Vec2 GameManager::findNearestProjectPoint(const engine::Vec2& from, const engine::Vec2& to) const {
+    engine::Vec2 q = kFarPoint;
+    return findNearestOnLine(from, to, &q) ? q : kFarPoint;
+}
+
+Bubble* GameManager::findNearestBubbleOnline(const engine::Vec2& from, const engine::Vec2& to) const {
+    Bubble* chosen = findNearestOnLine(from, to, nullptr);
+    if (chosen) chosen->setScale(0.9f);
+    return chosen;
+}
+
+std::vector<Bubble*> GameManager::findBubbleOnline(const engine::Vec2& from, const engine::Vec2& to) const {
+    if (!gameModel_) return {};
+    const engine::Vec2 d = to - from;
+    for (Bubble* bubble : gameModel_->getActiveBubbles()) {
+        const engine::Vec2 p = bubble->getWorldPosition() - from;
+        const float off = std::fabs(std::sin(p.angleTo(d))) * p.length();
+        bubble->setScale(off <= Bubble::R ? 2.0f : 1.0f);
+    }
+    return {};
+}
+
+std::vector<Bubble*> GameManager::findCollisionBubbles(const engine::Vec2& p) const {
+    std::vector<Bubble*> near;
+    if (!gameModel_) return near;
+    for (Bubble* bubble : gameModel_->getActiveBubbles()) {
+        if (bubble->getPosition().distance(p) <= 2.0f * Bubble::R) near.push_back(bubble);
+    }
+    return near;
+}
+
+}  // namespace quorvane

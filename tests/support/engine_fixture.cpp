@@ -1,0 +1,39 @@
+#include "tests/support/engine_fixture.h"
+
+#include <cmath>
+
+#include "engine/gl_view.h"
+#include "engine/ref_counted.h"
+
+namespace testsupport {
+
+void EngineFixture::SetUp() {
+    engine::Director::destroyInstance();
+    director = engine::Director::getInstance();
+    engine::GLView* view = engine::GLView::createWithRect("test", engine::Rect(0, 0, 1080, 1920), 1.0f);
+    view->setDesignResolutionSize(810, 1440, engine::ResolutionPolicy::FixedWidth);
+    director->setOpenGLView(view);
+    scene = engine::Scene::create();
+    director->runWithScene(scene);
+    director->step(0.0f);  // the scene enters on the first frame
+}
+
+void EngineFixture::TearDown() {
+    engine::Director::destroyInstance();
+    engine::AutoreleasePool::instance().drain();
+    director = nullptr;
+    scene = nullptr;
+}
+
+void EngineFixture::step(float seconds) { stepFrames(static_cast<int>(std::lround(seconds / kFrame))); }
+
+void EngineFixture::stepFrames(int frames) {
+    for (int i = 0; i < frames; ++i) director->step(kFrame);
+}
+
+void EngineFixture::tap(const engine::Vec2& point) {
+    director->queueTap(point);
+    director->step(kFrame);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "engine/director.h"
+#include "engine/scene.h"
+
+namespace testsupport {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// A fresh director with a 810 x 1440 design view and a running scene. Time moves only
+// when the test steps it.
+class EngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Steps whole frames of 1/60 s until `seconds` have passed (rounded to the nearest frame).
+    void step(float seconds);
+    void stepFrames(int frames);
+    // Queues a tap (began and ended) at a design point and steps one frame.
+    void tap(const engine::Vec2& point);
+
+    engine::Director* director = nullptr;
+    engine::Scene* scene = nullptr;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,27 @@
+#include "ui/game_ui.h"
+
+#include <new>
+
+namespace quorvane {
+
+GameUI* GameUI::create() {
+    auto* ui = new (std::nothrow) GameUI();
+    if (ui && ui->init()) {
+        ui->autorelease();
+        return ui;
+    }
+    delete ui;
+    return nullptr;
+}
+
+bool GameUI::init() {
+    setName("GameUI");
+    return engine::Layer::init();
+}
+
+void GameUI::onInit() {}
+void GameUI::doEnter() {}
+void GameUI::showTarget() {}
+void GameUI::completeTarget() {}
+
+}  // namespace quorvane

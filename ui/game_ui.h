@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/scene.h"
+
+namespace quorvane {
+
+// The in-level display: it builds the background and the board and registers them with the
+// game manager, which calls back into it at the level's turning points.
+class GameUI : public engine::Layer {
+public:
+    static GameUI* create();
+    bool init() override;
+
+    // The display's own work lands with the screen; until then these only mark where the
+    // game states hand over to it.
+    virtual void onInit();          // state 0, before the board fills itself
+    virtual void doEnter();         // state 1: the display's entry
+    virtual void showTarget();      // state 7: the level-goal intro
+    virtual void completeTarget();  // the goal is met
+
+protected:
+    GameUI() = default;
+};
+
+}  // namespace quorvane
