@@ -2,55 +2,40 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/audio_engine.h"
-#include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/frame_armature.h"
-#include "engine/gl_view.h"
 #include "engine/host_call.h"
 #include "engine/layout_loader.h"
 #include "engine/log.h"
-#include "engine/scene.h"
 #include "engine/skeletal_factory.h"
+#include "tests/support/engine_fixture.h"
 
 namespace enginetest {
 
-// A fresh director with a running 810 x 1440 scene, the fixture files as assets, and the
-// platform singletons cleared before and after each test.
-class PlatformTest : public ::testing::Test {
+// The shared engine fixture with the fixture files as assets, the log kept for the test to
+// read, and the platform singletons cleared before and after each test.
+class PlatformTest : public testsupport::EngineFixture {
 protected:
-    static constexpr float kFrame = 1.0f / 60.0f;
+    static constexpr float kFrame = testsupport::kFrame;
 
     void SetUp() override {
-        // Log lines are kept for the test to read instead of going to stderr.
         engine::setLogSink([this](const std::string& line) { logLines_.push_back(line); });
         engine::FileUtils::getInstance().setAssetRoot(std::string(GLIMWICK_TEST_DIR) + "/engine/fixtures");
         clearSingletons();
-        director_ = engine::Director::getInstance();
-        engine::GLView* view = engine::GLView::createWithRect("test", engine::Rect(0, 0, 810, 1440));
-        view->setDesignResolutionSize(810, 1440, engine::ResolutionPolicy::ShowAll);
-        director_->setOpenGLView(view);
-        scene_ = engine::Scene::create();
-        director_->runWithScene(scene_);
-        director_->step(0.0f);  // the scene starts running
+        testsupport::EngineFixture::SetUp();
+        director_ = director;
+        scene_ = scene;
     }
 
     void TearDown() override {
         clearSingletons();
-        engine::Director::destroyInstance();
+        testsupport::EngineFixture::TearDown();
         engine::FileUtils::getInstance().setAssetRoot(GLIMWICK_ASSET_DIR);
         engine::setLogSink(nullptr);
-    }
-
-    bool logged(const std::string& part) const {
-        for (const std::string& line : logLines_) {
-            if (line.find(part) != std::string::npos) return true;
-        }
-        return false;
     }
 
     static void clearSingletons() {
@@ -63,10 +48,15 @@ protected:
     }
 
     // Whole frames of 1/60 s.
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) director_->step(kFrame);
+    void frames(int count) { stepFrames(count); }
+    void seconds(float s) { step(s); }
+
+    bool logged(const std::string& part) const {
+        for (const std::string& line : logLines_) {
+            if (line.find(part) != std::string::npos) return true;
+        }
+        return false;
     }
-    void seconds(float s) { frames(static_cast<int>(std::lround(s * 60.0f))); }
 
     engine::Director* director_ = nullptr;
     engine::Scene* scene_ = nullptr;
