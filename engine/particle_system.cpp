@@ -1,5 +1,6 @@
 #include "engine/particle_system.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/log.h"
@@ -17,7 +18,18 @@ struct ParticleFile {
     float lifeVariance = 0.0f;
     int total = 0;
     std::string texture;
+    Color4F start;
+    Color4F end;
 };
+
+// "startColorRed" ... "finishColorAlpha": components from 0 to 1, white where absent.
+Color4F readColor(const PlistValue& root, const std::string& prefix) {
+    auto part = [&](const char* name) {
+        const double v = root[prefix + name].asNumber(1.0);
+        return static_cast<float>(std::isfinite(v) ? std::min(1.0, std::max(0.0, v)) : 1.0);
+    };
+    return {part("Red"), part("Green"), part("Blue"), part("Alpha")};
+}
 
 bool finite(double v) { return std::isfinite(v); }
 
@@ -47,6 +59,8 @@ bool readParticleFile(const std::string& path, ParticleFile& out) {
     out.life = static_cast<float>(life);
     out.lifeVariance = static_cast<float>(variance);
     out.texture = root["textureFileName"].asString();
+    out.start = readColor(root, "startColor");
+    out.end = readColor(root, "finishColor");
     return true;
 }
 
@@ -83,6 +97,8 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     life_ = data.life;
     lifeVariance_ = data.lifeVariance;
     totalParticles_ = data.total;
+    startColor_ = data.start;
+    endColor_ = data.end;
     restart();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/math.h"
 #include "engine/node.h"
 
 namespace engine {
@@ -35,6 +36,12 @@ public:
     int getTotalParticles() const { return totalParticles_; }
     const std::string& getTextureFile() const { return textureFile_; }
 
+    // Colours of a particle at its birth and its death.
+    void setStartColor(const Color4F& color) { startColor_ = color; }
+    const Color4F& getStartColor() const { return startColor_; }
+    void setEndColor(const Color4F& color) { endColor_ = color; }
+    const Color4F& getEndColor() const { return endColor_; }
+
     void setPositionType(PositionType type) { positionType_ = type; }
     PositionType getPositionType() const { return positionType_; }
     // Removes itself from its parent once finished.
@@ -64,6 +71,8 @@ private:
     float life_ = 0.0f;
     float lifeVariance_ = 0.0f;
     int totalParticles_ = 0;
+    Color4F startColor_;
+    Color4F endColor_;
     PositionType positionType_ = PositionType::Free;
     bool autoRemove_ = false;
     bool active_ = true;

@@ -19,6 +19,8 @@ TEST_F(ParticleTest, FileGivesDurationAndLife) {
     EXPECT_FLOAT_EQ(spark->getLifeVariance(), 0.1f);
     EXPECT_EQ(spark->getTotalParticles(), 40);
     EXPECT_EQ(spark->getTextureFile(), "spark.png");
+    EXPECT_EQ(spark->getStartColor(), engine::Color4F(1, 0.5f, 0, 1));
+    EXPECT_EQ(spark->getEndColor(), engine::Color4F(1, 1, 1, 0)) << "absent parts are full";
     ParticleSystem* endless = ParticleSystem::create("fx/endless.plist");
     ASSERT_NE(endless, nullptr);
     EXPECT_FLOAT_EQ(endless->getDuration(), ParticleSystem::kEndless);
