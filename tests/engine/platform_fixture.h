@@ -25,26 +25,15 @@ protected:
     void SetUp() override {
         engine::setLogSink([this](const std::string& line) { logLines_.push_back(line); });
         engine::FileUtils::getInstance().setAssetRoot(std::string(GLIMWICK_TEST_DIR) + "/engine/fixtures");
-        clearSingletons();
         testsupport::EngineFixture::SetUp();
         director_ = director;
         scene_ = scene;
     }
 
     void TearDown() override {
-        clearSingletons();
         testsupport::EngineFixture::TearDown();
         engine::FileUtils::getInstance().setAssetRoot(GLIMWICK_ASSET_DIR);
         engine::setLogSink(nullptr);
-    }
-
-    static void clearSingletons() {
-        engine::LayoutLoader::clearCache();
-        engine::skeletal::Factory::destroyInstance();
-        engine::frames::ArmatureLibrary::destroyInstance();
-        engine::AudioEngine::end();
-        engine::AudioEngine::clearCallLog();
-        engine::HostCall::reset();
     }
 
     // Whole frames of 1/60 s.
