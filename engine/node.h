@@ -70,6 +70,10 @@ public:
     void* getUserData() const { return userData_; }
     void setUserObject(RefCounted* object) { assignRetained(userObject_, object); }
     RefCounted* getUserObject() const { return userObject_; }
+    // Which entry of a layout file made this node; timelines of that file find it by this
+    // number. 0 for nodes that no layout made.
+    void setTimelineTag(int tag) { timelineTag_ = tag; }
+    int getTimelineTag() const { return timelineTag_; }
 
     // --- geometry -------------------------------------------------------------------------
     virtual void setPosition(const Vec2& position);
@@ -195,6 +199,7 @@ private:
     float globalZOrder_ = 0.0f;
     uint64_t orderOfArrival_ = 0;
     int tag_ = kInvalidTag;
+    int timelineTag_ = 0;
     std::string name_;
     void* userData_ = nullptr;
     RefCounted* userObject_ = nullptr;

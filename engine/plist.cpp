@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <pugixml.hpp>
+#include <string>
 
 #include "engine/file_utils.h"
 
@@ -38,7 +39,11 @@ bool PlistValue::asBool(bool fallback) const {
     return fallback;
 }
 
-bool PlistReader::build(const pugi::xml_node& node, PlistValue& out, std::string& error) {
+bool PlistReader::build(const pugi::xml_node& node, PlistValue& out, std::string& error, int depth) {
+    if (depth > kMaxDepth) {
+        error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        return false;
+    }
     const std::string name = node.name();
     if (name == "dict") {
         out.kind_ = PlistValue::Kind::Dict;
@@ -55,7 +60,10 @@ bool PlistReader::build(const pugi::xml_node& node, PlistValue& out, std::string
                 error = "key '" + key + "' has no value";
                 return false;
             }
-            if (!build(value, out.dict_[key], error)) return false;
+            // A repeated key replaces the earlier value instead of merging into it.
+            PlistValue& slot = out.dict_[key];
+            slot = PlistValue();
+            if (!build(value, slot, error, depth + 1)) return false;
             child = value;
         }
         return true;
@@ -65,7 +73,7 @@ bool PlistReader::build(const pugi::xml_node& node, PlistValue& out, std::string
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element) continue;
             out.array_.emplace_back();
-            if (!build(child, out.array_.back(), error)) return false;
+            if (!build(child, out.array_.back(), error, depth + 1)) return false;
         }
         return true;
     }
@@ -107,7 +115,7 @@ bool PlistReader::parse(const std::string& text, PlistValue& out, std::string* e
         while (top && top.type() != pugi::node_element) top = top.next_sibling();
         if (!top) {
             problem = "no <plist> element with a value";
-        } else if (build(top, out, problem)) {
+        } else if (build(top, out, problem, 1)) {
             return true;
         }
     }

@@ -50,7 +50,10 @@ public:
     static bool readFile(const std::string& path, PlistValue& out, std::string* error = nullptr);
 
 private:
-    static bool build(const pugi::xml_node& node, PlistValue& out, std::string& error);
+    // Deeper nesting than this is refused rather than walked: no sheet or particle file
+    // comes close, and a hostile file must not exhaust the stack.
+    static constexpr int kMaxDepth = 64;
+    static bool build(const pugi::xml_node& node, PlistValue& out, std::string& error, int depth);
 };
 
 // "{1,2}" -> (1, 2) and "{{1,2},{3,4}}" -> (1, 2, 3, 4); false when the text has another shape.

@@ -1,6 +1,7 @@
 #include "engine/scene.h"
 
 #include "engine/director.h"
+#include "engine/event_dispatcher.h"
 
 namespace engine {
 
@@ -41,6 +42,40 @@ bool Layer::init() {
     fillVisibleArea(this);
     return Node::init();
 }
+
+Layer::~Layer() { setTouchEnabled(false); }
+
+void Layer::setTouchEnabled(bool enabled) {
+    if (enabled == isTouchEnabled()) return;
+    Director* director = Director::peekInstance();
+    if (!enabled) {
+        if (director) director->getEventDispatcher()->removeEventListener(touchListener_);
+        releaseAndNull(touchListener_);
+        return;
+    }
+    if (!director) return;
+    touchListener_ = TouchListener::create();
+    touchListener_->retain();
+    touchListener_->setSwallowTouches(swallowsTouches_);
+    touchListener_->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
+    touchListener_->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
+    touchListener_->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
+    touchListener_->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_, this);
+}
+
+void Layer::setSwallowsTouches(bool swallow) {
+    swallowsTouches_ = swallow;
+    if (touchListener_) touchListener_->setSwallowTouches(swallow);
+}
+
+bool Layer::onTouchBegan(Touch*, Event*) { return true; }
+
+void Layer::onTouchMoved(Touch*, Event*) {}
+
+void Layer::onTouchEnded(Touch*, Event*) {}
+
+void Layer::onTouchCancelled(Touch*, Event*) {}
 
 LayerColor* LayerColor::create(const Color4B& color) {
     const Size size = Director::getInstance()->getVisibleSize();

@@ -8,6 +8,7 @@
 #include "engine/director.h"
 #include "game/game_model.h"
 #include "game/physics_tool.h"
+#include "platform/ads_manager.h"
 #include "ui/game_ui.h"
 
 namespace quorvane {
@@ -172,7 +173,7 @@ void GameManager::runEntryAction(game::State state) {
             break;
         case game::WinAnimation:
             if (gameModel_) gameModel_->gotoWinAni();
-            // TODO(ads): AdsManager::hideBannerAds() hides the banner.
+            AdsManager::getInstance()->hideBannerAds();
             break;
         case game::DropAll:
             if (gameModel_) gameModel_->dropAllBubbles();

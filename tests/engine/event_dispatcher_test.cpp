@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/node.h"
+#include "engine/scene.h"
 #include "tests/support/engine_fixture.h"
 
 using namespace engine;
@@ -164,6 +165,49 @@ TEST_F(Events, CustomEventsCarryNameAndDataToTiedListenersWhileRunning) {
     node->release();
     stepFrames(1);  // the pool lets go of the node, and its listeners go with it
     EXPECT_EQ(dispatcher->listenerCount(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class LayerTouches : public EngineFixture {};
+
+struct CountingLayer : Layer {
+    int began = 0, ended = 0;
+    bool claim = true;
+    static CountingLayer* make() {
+        auto* layer = new CountingLayer;
+        layer->init();
+        layer->autorelease();
+        return layer;
+    }
+    bool onTouchBegan(Touch*, Event*) override {
+        ++began;
+        return claim;
+    }
+    void onTouchEnded(Touch*, Event*) override { ++ended; }
+};
+
+TEST_F(LayerTouches, ALayerTakesTouchesOnlyOnceEnabledAndSwallowsWhatItClaims) {
+    CountingLayer* below = CountingLayer::make();
+    CountingLayer* top = CountingLayer::make();
+    scene->addChild(below);
+    scene->addChild(top);
+    below->setTouchEnabled(true);
+    tap(Vec2(100, 100));
+    EXPECT_EQ(below->began, 1);
+    EXPECT_EQ(top->began, 0);
+    top->setTouchEnabled(true);
+    tap(Vec2(100, 100));
+    EXPECT_EQ(top->began, 1);
+    EXPECT_EQ(top->ended, 1);
+    EXPECT_EQ(below->began, 1);  // swallowed by the top layer
+    top->claim = false;
+    tap(Vec2(100, 100));
+    EXPECT_EQ(below->began, 2);  // not claimed, so it goes through
+    top->setTouchEnabled(false);
+    EXPECT_FALSE(top->isTouchEnabled());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "engine/host_call.h"
+#include "platform/ads_manager.h"
 
 namespace quorvane::test {
 namespace {
@@ -300,6 +302,18 @@ TEST_F(GameStates, AFreshManagerStartsCleared) {
     EXPECT_EQ(GameManager::getInstance(), gm_);
     gm_->setIsOldLevel(true);
     EXPECT_TRUE(gm_->getIsOldLevel());
+}
+
+TEST_F(GameStates, TheWinAnimationTakesTheBannerDown) {
+    AdsManager::getInstance()->setIsBanner(true);
+    engine::HostCall::defaultHost().clear();
+    gm_->setGameState(game::WinAnimation);
+    EXPECT_FALSE(AdsManager::getInstance()->getIsBanner());
+    const auto& calls = engine::HostCall::defaultHost().calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].classPath, "org/vantorix/cpp/AdsManager");
+    EXPECT_EQ(calls[0].method, "jniHideBannerAds");
+    EXPECT_EQ(calls[0].signature, "()V");
 }
 
 }  // namespace

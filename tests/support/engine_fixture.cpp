@@ -2,12 +2,27 @@
 
 #include <cmath>
 
+#include "engine/audio_engine.h"
+#include "engine/frame_armature.h"
 #include "engine/gl_view.h"
+#include "engine/host_call.h"
+#include "engine/layout_loader.h"
 #include "engine/ref_counted.h"
+#include "engine/skeletal_factory.h"
 
 namespace testsupport {
 
+void EngineFixture::resetPlatform() {
+    engine::LayoutLoader::clearCache();
+    engine::skeletal::Factory::destroyInstance();
+    engine::frames::ArmatureLibrary::destroyInstance();
+    engine::AudioEngine::end();
+    engine::AudioEngine::clearCallLog();
+    engine::HostCall::reset();
+}
+
 void EngineFixture::SetUp() {
+    resetPlatform();
     engine::Director::destroyInstance();
     director = engine::Director::getInstance();
     engine::GLView* view = engine::GLView::createWithRect("test", engine::Rect(0, 0, 1080, 1920), 1.0f);
@@ -19,6 +34,7 @@ void EngineFixture::SetUp() {
 }
 
 void EngineFixture::TearDown() {
+    resetPlatform();
     engine::Director::destroyInstance();
     engine::AutoreleasePool::instance().drain();
     director = nullptr;

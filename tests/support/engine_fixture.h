@@ -21,6 +21,9 @@ protected:
     void stepFrames(int frames);
     // Queues a tap (began and ended) at a design point and steps one frame.
     void tap(const engine::Vec2& point);
+    // Clears the platform layer's caches and singletons (layouts, skeletal and frame
+    // animation data, audio, host calls); SetUp and TearDown both do it.
+    static void resetPlatform();
 
     engine::Director* director = nullptr;
     engine::Scene* scene = nullptr;

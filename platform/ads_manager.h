@@ -1,0 +1,20 @@
+#pragma once
+
+// The bridge to the host's advertising service (org/vantorix/cpp/AdsManager). What the game
+// needs of it so far: the banner switch.
+class AdsManager {
+public:
+    static constexpr const char* kHostClass = "org/vantorix/cpp/AdsManager";
+
+    static AdsManager* getInstance();
+
+    // Clears the banner flag and asks the host to take the banner down.
+    void hideBannerAds();
+
+    bool getIsBanner() const { return isBanner_; }
+    void setIsBanner(bool banner) { isBanner_ = banner; }
+
+private:
+    AdsManager() = default;
+    bool isBanner_ = false;
+};

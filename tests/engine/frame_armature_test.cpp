@@ -1,0 +1,95 @@
+#include "engine/frame_armature.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform_fixture.h"
+
+namespace enginetest {
+namespace {
+
+using engine::frames::Armature;
+using engine::frames::ArmatureLibrary;
+using engine::frames::MovementEventType;
+
+// The fixture effect: "ruchang" 30 frames once, "wave" 60 frames looping at speed 2.
+class FrameArmatureTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        ASSERT_TRUE(ArmatureLibrary::getInstance()->addFile("anim/Effect.ExportJson"));
+    }
+
+    Armature* effect() {
+        Armature* armature = Armature::create("XJL_FX_Effect");
+        EXPECT_NE(armature, nullptr);
+        armature->getAnimation()->setMovementListener(
+            [this](Armature*, MovementEventType type, const std::string& movement) {
+                const char* names[] = {"start", "complete", "loopComplete"};
+                heard_.push_back(std::string(names[static_cast<int>(type)]) + " " + movement);
+            });
+        scene_->addChild(armature);
+        return armature;
+    }
+
+    std::vector<std::string> heard_;
+};
+
+TEST_F(FrameArmatureTest, MovementPlaysWithItsOwnLengthAndLoopSetting) {
+    Armature* armature = effect();
+    ASSERT_TRUE(armature->getAnimation()->play("ruchang"));
+    EXPECT_EQ(armature->getAnimation()->getCurrentMovement(), "ruchang");
+    frames(29);
+    EXPECT_EQ(heard_, (std::vector<std::string>{"start ruchang"}));
+    frames(1);
+    EXPECT_EQ(heard_, (std::vector<std::string>{"start ruchang", "complete ruchang"}));
+    EXPECT_FALSE(armature->getAnimation()->isPlaying());
+
+    heard_.clear();
+    armature->getAnimation()->play("wave");  // 60 frames at twice the speed: a loop every half second
+    seconds(2);
+    EXPECT_EQ(heard_, (std::vector<std::string>{"start wave", "loopComplete wave", "loopComplete wave",
+                                                "loopComplete wave", "loopComplete wave"}));
+    EXPECT_TRUE(armature->getAnimation()->isPlaying());
+}
+
+TEST_F(FrameArmatureTest, LoopArgumentOverridesTheMovement) {
+    Armature* armature = effect();
+    armature->getAnimation()->play("ruchang", -1, 1);
+    seconds(1.5f);
+    EXPECT_EQ(heard_.size(), 4u);
+    EXPECT_EQ(heard_.back(), "loopComplete ruchang");
+    heard_.clear();
+    armature->getAnimation()->play("wave", -1, 0);
+    seconds(1);
+    EXPECT_EQ(heard_, (std::vector<std::string>{"start wave", "complete wave"}));
+}
+
+TEST_F(FrameArmatureTest, UnknownNamesAndBrokenFilesAreReported) {
+    EXPECT_EQ(Armature::create("NoSuchEffect"), nullptr);
+    Armature* armature = effect();
+    EXPECT_FALSE(armature->getAnimation()->play("nosuch"));
+    EXPECT_FALSE(armature->getAnimation()->isPlaying());
+    EXPECT_FALSE(ArmatureLibrary::getInstance()->addFile("anim/Missing.ExportJson"));
+    EXPECT_FALSE(ArmatureLibrary::getInstance()->addFile("anim/Cat_ske.json"));
+    ArmatureLibrary::getInstance()->removeFile("anim/Effect.ExportJson");
+    EXPECT_EQ(Armature::create("XJL_FX_Effect"), nullptr);
+    armature->getAnimation()->play("ruchang");  // the live armature keeps its data
+    seconds(1);
+    EXPECT_EQ(heard_.back(), "complete ruchang");
+}
+
+TEST_F(FrameArmatureTest, CallbackMayRemoveTheArmature) {
+    Armature* armature = effect();
+    armature->getAnimation()->setMovementListener([](Armature* self, MovementEventType type, const std::string&) {
+        if (type == MovementEventType::Complete) self->removeFromParent();
+    });
+    armature->getAnimation()->play("ruchang");
+    seconds(1);
+    EXPECT_EQ(scene_->getChildrenCount(), 0u);
+}
+
+}  // namespace
+}  // namespace enginetest
