@@ -13,10 +13,10 @@
 namespace quorvane {
 
 const char* const LocalData::kNames[kNameCount] = {
-    "Gold",         "Heart",         "MagicArray",  "AddFive",      "IceBall",      "GuardElf",     "SightBall",
-    "RainbowBall",  "FireBall",      "LightningBall", "StarPotion", "BirdPotion",   "SpritePotion", "AnimalPotion",
-    "WitchPotion",  "break_bubble",  "collect_star", "pass_level",  "free_bird",    "help_animal",  "save_elf",
-    "defeat_devil", "unlock_level",  "use_prop",    "make_prop",
+    "Gold",         "Heart",        "MagicArray",    "AddFive",    "IceBall",    "GuardElf",     "SightBall",
+    "RainbowBall",  "FireBall",     "LightningBall", "StarPotion", "BirdPotion", "SpritePotion", "AnimalPotion",
+    "WitchPotion",  "break_bubble", "collect_star",  "pass_level", "free_bird",  "help_animal",  "save_elf",
+    "defeat_devil", "unlock_level", "use_prop",      "make_prop",
 };
 
 LocalData* LocalData::_gInstance = nullptr;

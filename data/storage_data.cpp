@@ -49,8 +49,8 @@ void StorageData::onClear(bool /*first*/) {
 bool StorageData::isLanguageCode(const std::string& code) {
     if (code.empty() || code.size() > 16) return false;
     for (char c : code) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '_';
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         if (!plain) return false;
     }
     return true;

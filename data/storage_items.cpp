@@ -134,8 +134,7 @@ void StorageData::addItem(ItemID id, int n) {
         }
         if (!isHeartEndless()) {
             if (!addAmount(heart.amount, n)) {
-                engine::log("storage: taking %d hearts from %d would leave fewer than none; refused", -n,
-                            heart.amount);
+                engine::log("storage: taking %d hearts from %d would leave fewer than none; refused", -n, heart.amount);
                 return;
             }
             if (heart.amount >= kHeartMax) {

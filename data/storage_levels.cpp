@@ -15,8 +15,8 @@ std::string levelKey(int n) { return "level_" + std::to_string(n); }
 std::string guideKey(int i) { return "guide_" + std::to_string(i); }
 
 bool isLevelState(int32_t state) {
-    return state == StateLocked || state == StateUnlocked || state == StateReplayCrown ||
-           state == StateFirstCrown || state == StateDone;
+    return state == StateLocked || state == StateUnlocked || state == StateReplayCrown || state == StateFirstCrown ||
+           state == StateDone;
 }
 
 }  // namespace
@@ -202,9 +202,9 @@ void StorageData::loadGuides(const rapidjson::Value& templ) {
     guides.reserve(kGuideCount);
     static const rapidjson::Value kNoEntry;
     for (int i = 0; i < kGuideCount; ++i) {
-        const rapidjson::Value& entry =
-            entries && static_cast<rapidjson::SizeType>(i) < entries->Size() ? (*entries)[static_cast<rapidjson::SizeType>(i)]
-                                                                             : kNoEntry;
+        const rapidjson::Value& entry = entries && static_cast<rapidjson::SizeType>(i) < entries->Size()
+                                            ? (*entries)[static_cast<rapidjson::SizeType>(i)]
+                                            : kNoEntry;
         zone::Guide guide;
         guide.id = i;
         guide.state = StateUnset;

@@ -3,8 +3,9 @@
 namespace quorvane {
 
 const char* const kItemNames[kItemCount] = {
-    "Gold",     "Heart",         "MagicArray", "AddFive",      "IceBall",      "GuardElf",     "SightBall",   "RainbowBall",
-    "FireBall", "LightningBall", "StarPotion", "BirdPotion",   "SpritePotion", "AnimalPotion", "WitchPotion",
+    "Gold",       "Heart",      "MagicArray",   "AddFive",      "IceBall",
+    "GuardElf",   "SightBall",  "RainbowBall",  "FireBall",     "LightningBall",
+    "StarPotion", "BirdPotion", "SpritePotion", "AnimalPotion", "WitchPotion",
 };
 
 bool findItemID(const std::string& name, ItemID& id) {

@@ -7,20 +7,20 @@ namespace quorvane {
 
 // The state codes that the save records share. A record uses the codes listed for it.
 enum RecordState : int32_t {
-    StateUnset = -1,     // every record before it loads; a countdown that is not running
-    StateNoLock = 0,     // Gold and Heart items
-    StateRunning = 1,    // refilling, counting, cooling down, growing, collecting, guide in progress
-    StateReady = 7,      // ready to use, to upgrade or to collect; goal completed
-    StateNew = 8,        // item unlocked but not yet announced; starter package bought
-    StateTaken = 9,      // daily reward taken today
-    StateDone = 10,      // hearts full; guide finished; level crown collected
+    StateUnset = -1,      // every record before it loads; a countdown that is not running
+    StateNoLock = 0,      // Gold and Heart items
+    StateRunning = 1,     // refilling, counting, cooling down, growing, collecting, guide in progress
+    StateReady = 7,       // ready to use, to upgrade or to collect; goal completed
+    StateNew = 8,         // item unlocked but not yet announced; starter package bought
+    StateTaken = 9,       // daily reward taken today
+    StateDone = 10,       // hearts full; guide finished; level crown collected
     StateUnlimited = 11,  // hearts
     StateLocked = 12,
-    StateUnlocked = 13,   // item usable; level unlocked or cleared; guide armed; room or school open
-    StateAvailable = 14,  // daily reward to be taken; flower producing gold
-    StateWaiting = 15,    // starter package between offers; every flower planted; task waiting
-    StateOffer = 16,      // starter package ready to offer; task ended
-    StateFree = 17,       // lucky draw free today
+    StateUnlocked = 13,     // item usable; level unlocked or cleared; guide armed; room or school open
+    StateAvailable = 14,    // daily reward to be taken; flower producing gold
+    StateWaiting = 15,      // starter package between offers; every flower planted; task waiting
+    StateOffer = 16,        // starter package ready to offer; task ended
+    StateFree = 17,         // lucky draw free today
     StateReplayCrown = 18,  // level crown earned on a replay
     StateFirstCrown = 19,   // level crown earned on the first clear
 };

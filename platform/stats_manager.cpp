@@ -4,6 +4,7 @@
 #include <new>
 
 #include "data/storage_data.h"
+#include "engine/host_call.h"
 #include "game/game_types.h"
 
 namespace {
@@ -21,15 +22,15 @@ void StatsManager::destroyInstance() {
 }
 
 template <class... Args>
-void StatsManager::send(const char* /*method*/, const Args&... /*args*/) {
-    // Wired to the host facility once the platform layer has one.
+void StatsManager::send(const char* method, const Args&... args) {
+    engine::HostCall::callStaticVoid(kHostClass, method, args...);
 }
 
 void StatsManager::statsLevelState(int state, int level) { send("jniStatsLevelState", state, level); }
 
 void StatsManager::statsGameInfo(int level, const GameInfo& info) {
-    send("jniStatsGameInfo", level, info.score, info.used, info.add_five_used, info.magic_array_used,
-         info.rainbow_used, info.fire_used, info.lightning_used);
+    send("jniStatsGameInfo", level, info.score, info.used, info.add_five_used, info.magic_array_used, info.rainbow_used,
+         info.fire_used, info.lightning_used);
 }
 
 void StatsManager::statsFlower(const quorvane::zone::Flower& flower) { send("jniStatsFlower", flower.id, flower.lvl); }

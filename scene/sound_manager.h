@@ -63,13 +63,17 @@ protected:
     SoundManager() = default;
 
 private:
+    // Keeps the id of an instance this manager started, so that the background can pause it.
+    int track(int audioId);
+
     static SoundManager* _gInstance;
 
     int currentMusicId_ = kNoAudio;
     std::string currentMusicPath_;
     std::vector<std::string> musicList_;
     std::vector<std::string> soundList_;
-    std::vector<int> pausedByBackground_;
+    std::vector<int> playing_;             // instances started here, pruned of ended ones
+    std::vector<int> pausedByBackground_;  // what onPause paused, for onResume
 };
 
 }  // namespace quorvane

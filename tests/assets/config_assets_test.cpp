@@ -21,25 +21,25 @@ const char* const kLevelTypes[] = {"Star", "Bird", "Sprite", "Animal", "Witch"};
 
 // Text keys that the code asks the language files for.
 const char* const kTextKeys[] = {
-    "Full",        "VideoLoading", "VideoSuccess", "VideoCancle",  "VideoFailed",  "Paying",
+    "Full",        "VideoLoading", "VideoSuccess",  "VideoCancle",   "VideoFailed",  "Paying",
     "Target_Star", "Target_Bird",  "Target_Sprite", "Target_Animal", "Target_Witch",
 };
 
 const char* const kBubbleKinds[] = {
-    "Blue",     "Green",     "Red",          "Yellow",       "Violet",     "Pink",       "Gray",   "Orange",
-    "Ice",      "Rainbow",   "Fire",         "Magic",        "Witch",      "Sprite",     "Light",  "Animal",
-    "BlackHole", "Stone",    "Cloud",        "Make",         "Bomb",       "Bird",       "Bat",    "Add",
-    "Viruses",  "Wheel",     "Discolor",     "Thorn",        "Wood1",      "Copy",       "Star",   "Empty",
-    "Crystal",  "Top",       "Wood2",        "Wood3",        "Missile",    "Chomper",    "KittenRed",
-    "KittenYellow", "KittenBlue", "GrandpaCat", "GrandmaCat", "Cobweb",   "Firefly",    "Shell",  "Arrow",
-    "HalfBlue", "HalfRed",   "HalfYellow",   "Cookie",
+    "Blue",       "Green",      "Red",        "Yellow", "Violet",  "Pink",    "Gray",      "Orange",
+    "Ice",        "Rainbow",    "Fire",       "Magic",  "Witch",   "Sprite",  "Light",     "Animal",
+    "BlackHole",  "Stone",      "Cloud",      "Make",   "Bomb",    "Bird",    "Bat",       "Add",
+    "Viruses",    "Wheel",      "Discolor",   "Thorn",  "Wood1",   "Copy",    "Star",      "Empty",
+    "Crystal",    "Top",        "Wood2",      "Wood3",  "Missile", "Chomper", "KittenRed", "KittenYellow",
+    "KittenBlue", "GrandpaCat", "GrandmaCat", "Cobweb", "Firefly", "Shell",   "Arrow",     "HalfBlue",
+    "HalfRed",    "HalfYellow", "Cookie",
 };
 
 // The music and sound numbers that the code plays.
 const int kMusicNumbers[] = {0, 1};
-const int kSoundNumbers[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 15, 17, 19, 20, 21, 22, 23, 25, 26,
-                             27, 28, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 44, 45, 46, 47, 48, 49, 51,
-                             53, 54, 55, 56, 57, 58, 59, 61, 62, 63, 64, 65, 67, 68, 69};
+const int kSoundNumbers[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 15, 17, 19, 20, 21, 22, 23, 25,
+                             26, 27, 28, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 44, 45, 46, 47, 48,
+                             49, 51, 53, 54, 55, 56, 57, 58, 59, 61, 62, 63, 64, 65, 67, 68, 69};
 
 rapidjson::Document load(const std::string& path) {
     rapidjson::Document doc;
@@ -185,7 +185,8 @@ TEST(ConfigAssets, ResourceTablesListEveryGroup) {
         for (const char* table : {"texture", "plist", "dragonBones", "dragonBonesName"}) {
             const rapidjson::Value& groups = member(doc, table);
             ASSERT_TRUE(groups.IsObject()) << file << " " << table;
-            for (const char* group : kGroups) expectStringArray(member(groups, group), file + " " + table + "." + group);
+            for (const char* group : kGroups)
+                expectStringArray(member(groups, group), file + " " + table + "." + group);
         }
         // Each skeleton is registered under one name, which unloads it again.
         for (const char* group : kGroups) {
@@ -313,7 +314,8 @@ TEST(ConfigAssets, BubbleInfoDescribesEveryKind) {
         EXPECT_TRUE(member(entry, "score").IsNull() || member(entry, "score").IsInt()) << kind;
     }
     // The matching colours score, so a popped group is worth points.
-    for (int colour = 0; colour < 6; ++colour) EXPECT_GE(JsonTool::GetInt(member(doc, kBubbleKinds[colour]), "score", 0), 10);
+    for (int colour = 0; colour < 6; ++colour)
+        EXPECT_GE(JsonTool::GetInt(member(doc, kBubbleKinds[colour]), "score", 0), 10);
 }
 
 TEST(ConfigAssets, AudioListsCoverEveryNumberPlayed) {

@@ -1,8 +1,9 @@
 // The configuration tables: the five stages, lookups, and the language switch.
+#include "data/local_data.h"
+
 #include <string>
 
 #include "data/json_tool.h"
-#include "data/local_data.h"
 #include "data/storage_data.h"
 #include "tests/support/storage_fixture.h"
 
@@ -144,7 +145,8 @@ TEST_F(Config, TaskInfoChecksItsTypeAndIsEmptyOnTheLivePath) {
     loadConfig();
     for (int type = -2; type <= 12; ++type) EXPECT_TRUE(local()->getTaskInfo(type).IsNull()) << type;
     overrideAssets({{"data/taskInfo.json", R"({"break_bubble":[{"time":60}],"make_prop":[],"Gold":{}})"},
-                    {"data/magicSchool.json", R"({"FireBall":{"time":90,"potions":[{"name":"StarPotion","id":10,"amount":2}]}})"}});
+                    {"data/magicSchool.json",
+                     R"({"FireBall":{"time":90,"potions":[{"name":"StarPotion","id":10,"amount":2}]}})"}});
     local()->initMagicSchool();
     EXPECT_TRUE(local()->getTaskInfo(0).IsArray());
     EXPECT_TRUE(local()->getTaskInfo(9).IsArray());

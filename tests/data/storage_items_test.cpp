@@ -96,8 +96,14 @@ TEST_F(Items, CorruptPropIsUnlockedAgainByTheLevelRules) {
 
 TEST_F(Items, ItemIdsByName) {
     const std::pair<const char*, ItemID> names[] = {
-        {"Gold", Gold},           {"Heart", Heart},         {"MagicArray", MagicArray}, {"LightningBall", LightningBall},
-        {"WitchPotion", WitchPotion}, {"gold", Gold},       {"", Gold},                 {"Dragon", Gold},
+        {"Gold", Gold},
+        {"Heart", Heart},
+        {"MagicArray", MagicArray},
+        {"LightningBall", LightningBall},
+        {"WitchPotion", WitchPotion},
+        {"gold", Gold},
+        {"", Gold},
+        {"Dragon", Gold},
     };
     for (const auto& [name, id] : names) EXPECT_EQ(storage()->getItemID(name), id) << name;
     loadStages(0);
@@ -224,8 +230,9 @@ TEST_F(Items, HeartGrantsBelowSixtyAreHeartsFromSixtyAreUnlimitedSeconds) {
     storage()->addItem(Heart, 3600);
     EXPECT_EQ(heart->timer.start, kNow);
     EXPECT_EQ(heart->timer.end, kNow + 3660);
-    EXPECT_EQ(stored("heart"),
-              R"({"state":11,"amount":10,"timer":{"state":-1,"start":1700000000.0,"current":1700000000.0,"end":1700003660.0}})");
+    EXPECT_EQ(
+        stored("heart"),
+        R"({"state":11,"amount":10,"timer":{"state":-1,"start":1700000000.0,"current":1700000000.0,"end":1700003660.0}})");
 
     // While unlimited a small grant raises only the Heart item.
     heart->amount = 4;

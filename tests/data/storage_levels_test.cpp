@@ -27,7 +27,8 @@ protected:
     // A store in which levels 1 to unlock - 1 are won with 2 stars and `unlock` is open.
     void progressTo(int unlock) {
         preset("player", playerAt(unlock));
-        for (int n = 1; n < unlock && n <= StorageData::kLevelCount; ++n) preset("level_" + std::to_string(n), levelText(13, 2, 2));
+        for (int n = 1; n < unlock && n <= StorageData::kLevelCount; ++n)
+            preset("level_" + std::to_string(n), levelText(13, 2, 2));
         if (unlock <= StorageData::kLevelCount) preset("level_" + std::to_string(unlock), levelText(13));
         loadStorage();
     }
@@ -216,10 +217,9 @@ struct UnlockCase {
 
 TEST_F(Levels, UnlockRulesOpenFeaturesAtTheirLevels) {
     const UnlockCase cases[] = {
-        {7, 12, 12, 12, 12, 12, 12},  {8, 8, 12, 12, 12, 12, 12},   {9, 8, 12, 12, 12, 12, 12},
-        {10, 8, 12, 12, 7, 12, 12},   {14, 8, 12, 12, 7, 12, 12},   {15, 8, 8, 12, 7, 12, 12},
-        {17, 8, 8, 12, 7, 12, 12},    {18, 8, 8, 12, 7, 14, 12},    {19, 8, 8, 12, 7, 14, 12},
-        {20, 8, 8, 8, 7, 14, 12},     {21, 8, 8, 8, 7, 14, 12},     {22, 8, 8, 8, 7, 14, 16},
+        {7, 12, 12, 12, 12, 12, 12}, {8, 8, 12, 12, 12, 12, 12}, {9, 8, 12, 12, 12, 12, 12}, {10, 8, 12, 12, 7, 12, 12},
+        {14, 8, 12, 12, 7, 12, 12},  {15, 8, 8, 12, 7, 12, 12},  {17, 8, 8, 12, 7, 12, 12},  {18, 8, 8, 12, 7, 14, 12},
+        {19, 8, 8, 12, 7, 14, 12},   {20, 8, 8, 8, 7, 14, 12},   {21, 8, 8, 8, 7, 14, 12},   {22, 8, 8, 8, 7, 14, 16},
     };
     for (const UnlockCase& c : cases) {
         SCOPED_TRACE(c.level);
@@ -264,7 +264,8 @@ TEST_F(Levels, EachUnlockArmsAtMostOneGuide) {
     loadStorage();
     auto armed = [this] {
         std::string states;
-        for (const zone::Guide& g : storage()->getGuides()) states += g.state == StateUnlocked ? 'A' : (g.state == StateLocked ? 'L' : '?');
+        for (const zone::Guide& g : storage()->getGuides())
+            states += g.state == StateUnlocked ? 'A' : (g.state == StateLocked ? 'L' : '?');
         return states;
     };
     EXPECT_EQ(armed(), "ALLLLLLL");
@@ -302,8 +303,12 @@ TEST_F(Levels, GuidesLoadByTheirStoredState) {
         int step;
     };
     const Case cases[] = {
-        {7, R"({"state":1,"step":5})", 10, 5}, {7, R"({"state":1,"step":3})", 1, 0}, {3, R"({"state":1,"step":2})", 1, 0},
-        {3, R"({"state":10,"step":2})", 10, 2}, {4, R"({"state":13,"step":2})", 13, 0}, {5, "{broken", 10, 0},
+        {7, R"({"state":1,"step":5})", 10, 5},
+        {7, R"({"state":1,"step":3})", 1, 0},
+        {3, R"({"state":1,"step":2})", 1, 0},
+        {3, R"({"state":10,"step":2})", 10, 2},
+        {4, R"({"state":13,"step":2})", 13, 0},
+        {5, "{broken", 10, 0},
         {5, "3", 10, 0},
     };
     for (const Case& c : cases) {

@@ -122,9 +122,9 @@ struct AttrCase {
 
 TEST_F(Player, PlayerClassFromTheUnlockLevelPerDay) {
     const AttrCase cases[] = {
-        {3, 15, 1, "low"},      {3, 16, 2, "mid_low"}, {3, 30, 2, "mid_low"}, {3, 31, 3, "mid"},
-        {1, 20, 3, "mid"},      {1, 21, 4, "mid_high"}, {2, 80, 5, "high"},  {2, 81, 6, "top"},
-        {7, 35, 1, "low"},      {8, 1, 0, "none"},      {0, 1, 0, "none"},
+        {3, 15, 1, "low"}, {3, 16, 2, "mid_low"},  {3, 30, 2, "mid_low"}, {3, 31, 3, "mid"},
+        {1, 20, 3, "mid"}, {1, 21, 4, "mid_high"}, {2, 80, 5, "high"},    {2, 81, 6, "top"},
+        {7, 35, 1, "low"}, {8, 1, 0, "none"},      {0, 1, 0, "none"},
     };
     loadStages(0);
     for (const AttrCase& c : cases) {
@@ -158,8 +158,8 @@ TEST_F(Player, AmountLabelsOfTheDayReport) {
 TEST_F(Player, DayReportRunsOnReportDaysClearsThePassCountAndClassesEarlyDays) {
     loadStorage();
     zone::Player* player = storage()->getPlayer();
-    const std::pair<int, bool> days[] = {{1, true},  {8, true},   {15, true},  {16, false}, {29, false},
-                                         {30, true}, {45, true},  {60, true},  {90, true},  {120, true},
+    const std::pair<int, bool> days[] = {{1, true},   {8, true},    {15, true}, {16, false}, {29, false},
+                                         {30, true},  {45, true},   {60, true}, {90, true},  {120, true},
                                          {180, true}, {181, false}, {0, false}};
     for (const auto& [day, reported] : days) {
         SCOPED_TRACE(day);

@@ -126,7 +126,8 @@ TEST_F(Storage, FullSaveWritesItsSectionsAndTheCurrentFlowerButNeverSectionsZero
     EXPECT_EQ(stored("crown_box"), R"({"state":-1,"index":3})");
     EXPECT_EQ(stored("star_box"), R"({"state":-1,"index":1})");
     EXPECT_EQ(stored("flower_room"), R"({"state":13,"index":1,"star":0})");
-    EXPECT_EQ(stored("flower_1"), R"({"state":1,"lvl":1,"star":0,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0}})");
+    EXPECT_EQ(stored("flower_1"),
+              R"({"state":1,"lvl":1,"star":0,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0}})");
     EXPECT_FALSE(has("flower_0"));
     EXPECT_FALSE(has("magic_school"));
     EXPECT_FALSE(has("task"));
@@ -202,7 +203,8 @@ TEST_F(Storage, SectionWithoutATemplateKeyIsNeitherWrittenNorReadAndIsReported) 
     EXPECT_FALSE(has("flower_room"));
     EXPECT_EQ(stored(""), R"({"state":13,"index":0,"star":5})");
     bool reportedSave = false;
-    for (const std::string& line : takeLog()) reportedSave = reportedSave || line.find("not saved") != std::string::npos;
+    for (const std::string& line : takeLog())
+        reportedSave = reportedSave || line.find("not saved") != std::string::npos;
     EXPECT_TRUE(reportedSave);
 }
 

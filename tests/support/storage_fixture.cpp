@@ -92,7 +92,9 @@ void StorageFixture::restart(bool load) {
     if (load) loadStorage();
 }
 
-void StorageFixture::preset(const std::string& key, const std::string& value) { settings().setStringForKey(key, value); }
+void StorageFixture::preset(const std::string& key, const std::string& value) {
+    settings().setStringForKey(key, value);
+}
 
 std::string StorageFixture::stored(const std::string& key) { return settings().getStringForKey(key, ""); }
 
