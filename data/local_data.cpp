@@ -77,6 +77,8 @@ void LocalData::onLoad() {
             load("data/luckyDraw.json", luckyDraw);
             load("data/starReward.json", starReward);
             load("data/flowerRoom.json", flowerRoom);
+            load("data/crownReward.json", crownReward);
+            load("data/dailyReward.json", dailyReward);
             break;
         case 3:
             load("data/levelsInfo.json", levelsInfo);
@@ -254,6 +256,7 @@ void LocalData::initMagicSchool() {
         }
     }
     load("data/taskInfo.json", taskInfo);
+    magicLoaded = true;
 }
 
 }  // namespace quorvane

@@ -84,6 +84,10 @@ public:
     const rapidjson::Value& getLevelInfo(const std::string& name) const;
     rapidjson::Document& getLevelsInfoDoc() { return levelsInfo; }
     const rapidjson::Document& getFlowersInfoDoc() const { return flowerRoom; }
+    // The reward-box tiers and the seven daily gifts, loaded with the other reward tables.
+    const rapidjson::Document& getStarRewardDoc() const { return starReward; }
+    const rapidjson::Document& getCrownRewardDoc() const { return crownReward; }
+    const rapidjson::Document& getDailyRewardDoc() const { return dailyReward; }
     const rapidjson::Value& getBubbleInfo(const std::string& name) const;
     const rapidjson::Value& getLuckyDrawInfo(const std::string& name) const;
     const rapidjson::Value& getGetInfo(const std::string& name) const;
@@ -103,6 +107,7 @@ public:
     void loadItemLockData();
     // Fills the formulas from data/magicSchool.json and loads data/taskInfo.json.
     void initMagicSchool();
+    bool isMagicSchoolLoaded() const { return magicLoaded; }
 
     // The one null value that lookups answer.
     static const rapidjson::Value& nullValue();
@@ -137,6 +142,9 @@ private:
     rapidjson::Document starReward;
     rapidjson::Document taskInfo;
     rapidjson::Document flowerRoom;
+    rapidjson::Document crownReward;
+    rapidjson::Document dailyReward;
+    bool magicLoaded = false;
     std::vector<rapidjson::SizeType> levelSlots;
 };
 

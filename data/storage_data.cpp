@@ -292,24 +292,4 @@ void StorageData::resetTimer(zone::Timer& timer, int state, int64_t duration, in
     timer.state = state;
 }
 
-// --- flowers: the keys of the full save ------------------------------------------------------
-
-zone::Flower* StorageData::getFlower(int i) {
-    if (i < 0 || static_cast<size_t>(i) >= flowerRoom.flowers.size()) return nullptr;
-    return &flowerRoom.flowers[static_cast<size_t>(i)];
-}
-
-void StorageData::storeFlower(zone::Flower& flower) {
-    static const std::string kWrite;
-    storeText("flower_" + std::to_string(flower.id), JsonTool::formatFlower(flower, kWrite));
-}
-
-void StorageData::saveFlower(zone::Flower* flower) {
-    if (!flower) return;
-    storeFlower(*flower);
-    flushStore();
-}
-
-void StorageData::saveFlower(int i) { saveFlower(getFlower(i)); }
-
 }  // namespace quorvane

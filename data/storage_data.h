@@ -105,8 +105,6 @@ public:
     // Restarts a countdown: start and current at `time` (0 means now), end `duration` later.
     void resetTimer(zone::Timer& timer, int state, int64_t duration, int64_t time);
 
-    void saveMagicSchool() { saveStorage(MagicSchoolSection, true); }
-    void saveTask() { saveStorage(TaskSection, true); }
     void saveDailyReward() { saveStorage(DailyRewardSection, true); }
     void saveHeart() { saveStorage(HeartSection, true); }
     void saveOnline() { saveStorage(OnlineSection, true); }
@@ -198,30 +196,100 @@ public:
     // Hearts
     // ---------------------------------------------------------------------------------------
 
+    static constexpr int kHeartMax = 10;
+    static constexpr int kHeartRefillSeconds = 1200;
+    // A heart grant of this size or more is seconds of unlimited hearts.
+    static constexpr int kEndlessHeartGrant = 60;
+
     zone::Heart* getHeart() { return &heart; }
-    bool isHeartFull() const { return heart.amount >= 10; }
+    bool isHeartFull() const { return heart.amount >= kHeartMax; }
     bool isHeartEndless() const { return heart.state == StateUnlimited; }
+    // Spends n hearts to start a level (nothing while unlimited); leaving ten starts the refill.
+    // Saved with the next full save.
+    void useHeart(int n);
     // Seconds of unlimited hearts: added to a running period, or a new one from now.
     void addHeartEndless(int64_t seconds);
+    // The heart countdown runs from now for that many seconds; the state stays.
+    void resetHeartTimer(int64_t seconds);
+    // The catch-up: the hearts that came back while the game was closed. Not saved.
+    void updateHeart(int64_t now);
 
     // ---------------------------------------------------------------------------------------
     // Daily reward and online reward
     // ---------------------------------------------------------------------------------------
 
+    static constexpr int kDailyUnlockLevel = 18;
+    static constexpr int kDailyGifts = 7;
+    static constexpr const char* kDailyRewardPath = "data/dailyReward.json";
+
     zone::DailyReward* getDailyReward() { return &dailyReward; }
+    bool haveDailyReward() const { return dailyReward.state == StateAvailable; }
+    // Today's gift was taken (the screen grants it).
+    void signinDaily();
+    // Grants today's gift and marks it taken.
+    void receiveDailyReward();
+    // A new cycle: today's gift is the first, the gifts come from the table again. Not saved.
+    void resetDailyReward();
+    // After a taken gift, a new calendar day offers the next one (or the first after a missed
+    // day or the seventh gift) and counts a play day.
+    void updateDailyReward(int64_t now);
+    // Days from a countdown's current time to its end.
+    int pastDay(const zone::Timer& timer) const;
+    bool isNewDay(const zone::Timer& timer) const;
+
+    static constexpr int kOnlineThresholds[] = {600, 1200, 2400, 3600};
+
     zone::Online* getOnline() { return &online; }
+    // How many thresholds today's seconds have reached (0 to 4).
+    int checkOnlineTimer() const;
+    // A reached reward is waiting.
+    bool haveOnline() const;
+    // Takes one reward when fewer than `reached` were taken; answers the number taken. Not saved.
+    int getOnlineReward(int reached);
+    // A new day starts a fresh count; true when it did. Not saved.
+    bool updateOnline(int64_t now);
+    void resetOnline(int64_t now);
 
     // ---------------------------------------------------------------------------------------
     // Lucky draw, balloon and starter package
     // ---------------------------------------------------------------------------------------
 
+    static constexpr int kCoolDownSeconds = 240;    // lucky draw and balloon
+    static constexpr int kStarterOfferSeconds = 43200;
+    static constexpr int kStarterWaitSeconds = 86400;
+    static constexpr int kBalloonUnlockLevel = 10;
+    static constexpr int kStarterUnlockLevel = 22;
+
     zone::Timer* getLuckyDraw() { return &luckyDraw; }
+    // A free draw today, or a draw for a video.
+    bool haveLucky() const { return luckyDraw.state == StateFree || luckyDraw.state == StateReady; }
+    // The hub's hint: from unlock level 12, a free draw, or a draw for a video once one is loaded.
+    bool needTipLuckyDraw();
+    // After a draw: the state and a cool-down from `time`. Saved with the next full save.
+    void resetLuckyDrawTimer(int state, int64_t time);
+    // A new calendar day brings a free draw; otherwise the cool-down runs on from now.
+    void updateLuckyDraw(int64_t now);
+    bool moreVideo() const { return true; }
+
     zone::Timer* getBalloon() { return &balloon; }
+    // After the balloon's supply was taken: the state and a cool-down from `time`.
+    void resetBalloonTimer(int state, int64_t time);
+    // The balloon's test at load: a new day cools it down; its current time becomes now.
+    void updateBalloon(int64_t now);
+
     zone::Timer* getStarterPack() { return &starterPack; }
+    bool haveStarterPack() const { return starterPack.state == StateRunning || starterPack.state == StateOffer; }
+    // 1 starts the offer, 15 the wait, 16 marks it ready, -1 moves a running phase to `time`
+    // (0 means now); saved in every case.
+    void updateStarterPack(int kind, int64_t time);
+    bool needTipSpecialPack() const { return player.level > 21; }
 
     // ---------------------------------------------------------------------------------------
     // Flowers and flower room
     // ---------------------------------------------------------------------------------------
+
+    static constexpr int kFlowerProduceSeconds = 3600;
+    static constexpr int kFlowerFirstGoldSeconds = 60;
 
     zone::FlowerRoom* getFlowerRoom() { return &flowerRoom; }
     // Null when i names no flower.
@@ -229,12 +297,49 @@ public:
     // Writes the flower under "flower_%d" with its id.
     void saveFlower(zone::Flower* flower);
     void saveFlower(int i);
+    bool enoughStar(int n) const { return flowerRoom.star >= n; }
+    // Take stars from or give stars to the pool; the pool never goes below 0.
+    void useStar(int n);
+    void addStar(int n);
+    // A flower not planted whose planting price the pool covers.
+    bool canUnlockFlower(const zone::Flower* flower) const;
+    bool unlockFlower(zone::Flower* flower);
+    // The stars a growing flower can take now; 0 for any other flower.
+    int canGrowStar(const zone::Flower* flower) const;
+    // Moves up to n stars of the pool into a growing flower; answers its state (-1 for none).
+    int growFlower(zone::Flower* flower, int n);
+    // A flower whose level collected its stars moves to the next level, or starts producing.
+    void upgradeFlower(zone::Flower* flower);
+    // The gold was collected: the next production hour starts.
+    void collectFlowerGold(zone::Flower* flower);
+    // The room moves on to the next flower; null past the last one.
+    zone::Flower* gotoNextFlower();
+    void unlockFlowerRoom();
+    // The catch-up of producing flowers to a time.
+    void updateFlowerRoom(int64_t now);
+    // The production ends that many seconds earlier.
+    void speedFlower(zone::Flower* flower, int seconds);
+    void speedCurFlower(int /*seconds*/) {}
+    bool haveFlowerTip() const { return false; }
 
     // ---------------------------------------------------------------------------------------
     // Reward boxes
     // ---------------------------------------------------------------------------------------
 
+    static constexpr const char* kStarRewardPath = "data/starReward.json";
+    static constexpr const char* kCrownRewardPath = "data/crownReward.json";
+
     zone::RewardBox* getRewardBox(BoxId id) { return id == CrownBox ? &crownBox : &starBox; }
+    bool haveRewardBox(BoxId id) { return getRewardBox(id)->state == StateReady; }
+    // Adds to the box's count (stars also go to the flower room's pool). Saved with the next
+    // full save.
+    void updateRewardBox(BoxId id, int n);
+    // The box's rewards were claimed (the screen grants them): on to the next tier, saved.
+    void receiveRewardBox(BoxId id);
+    // The load of a box: its record, its tier, its state; saved.
+    void initRewardBox(zone::RewardBox& box, BoxId id);
+    // Reads the box's tier from its table; the crown box then fits the tier to its count.
+    void updateRewardBoxOther(zone::RewardBox& box, BoxId id);
 
     // ---------------------------------------------------------------------------------------
     // Player record and day statistics
@@ -270,8 +375,50 @@ public:
     // Magic school, tasks and undone levels
     // ---------------------------------------------------------------------------------------
 
+    static constexpr int kMagicSlots = 4;
+    static constexpr int kTaskWaitSeconds = 600;
+    static constexpr int kTaskPauseSeconds = 86400;
+
     zone::MagicSchool* getMagicSchool() { return &magicSchool; }
+    // Loads section 0 (and the formula and task tables); no stage calls it.
+    void initMagicSchool();
+    // Four fresh slots, each with a prop to brew; with `again` the first draws once more.
+    void initMagicInfo(bool again);
+    // A prop that no slot brews yet (SightBall when `aim`); the slot is idle again. Not saved.
+    void randomMagicMake(zone::MagicInfo& slot, bool aim);
+    void randomMagicMake(int slot);
+    void updateMagicSchool(int64_t now);
+    void unlockMagicSchool();
+    bool isUnlockMagicSchool() const { return magicSchool.state == StateUnlocked; }
+    // The school is open and a slot can start brewing or has a brew ready.
+    bool haveMagic();
+    // The player holds every ingredient (or it is free); false for a prop without a formula.
+    bool canMake(const std::string& name, bool free);
+    bool canMake(int id, bool free);
+    // Spends the ingredients (unless free) and answers the brewing seconds; 0 when it cannot.
+    int tryMake(const std::string& name, bool free);
+    void saveMagicSchool() { saveStorage(MagicSchoolSection, true); }
+
     zone::Task* getTask() { return &task; }
+    // Loads section 1; no stage calls it.
+    void initTask();
+    // Draws a task of the type after `type` from the task table; false (nothing changes) when
+    // the table has none. Saved.
+    bool randomTask(int type);
+    // 1 a new running task, 15 the wait from `time`, 16 ended, -1 moves a running or waiting
+    // task to `time` (0 means now). Not saved.
+    void updateTask(int kind, int64_t time);
+    // Progress of the running task of that type; goals reached are completed. Saved.
+    void recordTask(int type, int n);
+    bool haveTask() const;
+    bool isTaskCompleted(const zone::TaskInfo& info) const { return info.state == StateReady; }
+    void doTaskWait();
+    void saveTask() { saveStorage(TaskSection, true); }
+
+    void addUndoneLevel(const std::string& key, int level);
+    // The last level of the key's list; the current level when it has none.
+    int findUndoneLevel(const std::string& key) const;
+    void eraseUndoneLevel(const std::string& key, int level);
 
 protected:
     StorageData();
@@ -302,39 +449,50 @@ private:
     void loadGuides(const rapidjson::Value& templ);
     bool isLevelRecord(const Level& level) const;
 
-    // --- hearts: the refill and unlimited-hearts rules fill these in ---
-    void loadHeart() {}
-    void tickHeart(float /*dt*/) {}
-    void catchUpHeart(int64_t /*now*/) {}
+    // --- hearts ---
+    void loadHeart();
+    void tickHeart(float dt);
+    void catchUpHeart(int64_t now) { updateHeart(now); }
+    // A grant below 60 hearts; false when it would leave fewer than none.
+    bool grantHearts(int n);
 
-    // --- daily reward and online reward: filled in with the daily cycle and the online count ---
-    void loadDailyReward() {}
-    void catchUpDailyReward(int64_t /*now*/) {}
-    void loadOnline() {}
-    void tickOnline(float /*dt*/) {}
-    void catchUpOnline(int64_t /*now*/) {}
+    // --- daily reward and online reward ---
+    void loadDailyReward();
+    void catchUpDailyReward(int64_t now) { updateDailyReward(now); }
+    void loadOnline();
+    void tickOnline(float dt);
+    void catchUpOnline(int64_t now) { updateOnline(now); }
 
-    // --- lucky draw, balloon and starter package: filled in with the offer countdowns ---
-    void loadLuckyDraw() {}
-    void loadBalloon() {}
-    void loadStarterPack() {}
-    void tickStarterPack(float /*dt*/) {}
-    void tickLuckyDraw(float /*dt*/) {}
-    void tickBalloon(float /*dt*/) {}
-    void catchUpLuckyDraw(int64_t /*now*/) {}
+    // --- lucky draw, balloon and starter package ---
+    void loadLuckyDraw();
+    void loadBalloon();
+    void loadStarterPack();
+    void tickStarterPack(float dt);
+    void tickLuckyDraw(float dt);
+    void tickBalloon(float dt);
+    void catchUpLuckyDraw(int64_t now) { updateLuckyDraw(now); }
+    // The cool-down rule of the lucky draw and the balloon.
+    static void tickCoolDown(zone::Timer& timer, float dt);
 
-    // --- flowers and flower room: filled in with the flower rules ---
-    void loadFlowers() {}
-    void loadFlowerRoom() {}
-    void tickFlowerGold(float /*dt*/) {}
-    void catchUpFlowers(int64_t /*now*/) {}
+    // --- flowers and flower room ---
+    void loadFlowers();
+    void loadFlowerRoom();
+    void tickFlowerGold(float dt);
+    void catchUpFlowers(int64_t now) { updateFlowerRoom(now); }
+    // Stars won go to the pool (never below 0, never past the int range).
+    void addToStarPool(int n);
 
-    // --- reward boxes: filled in with the box tiers ---
-    void loadCrownBox() {}
-    void loadStarBox() {}
+    // --- reward boxes ---
+    void loadCrownBox() { initRewardBox(crownBox, CrownBox); }
+    void loadStarBox() { initRewardBox(starBox, StarBox); }
+    // Full once the count reaches the tier's target; a box past its last tier never is.
+    static void settleRewardBox(zone::RewardBox& box, const rapidjson::Value& tiers);
+    static const rapidjson::Value& rewardTiers(BoxId id);
 
-    // --- magic school: filled in with the brewing rules ---
-    void catchUpMagicSchool(int64_t /*now*/) {}
+    // --- magic school and tasks ---
+    void catchUpMagicSchool(int64_t now) { updateMagicSchool(now); }
+    // The formula and task tables, which no configuration stage loads.
+    static void loadMagicTables();
 
     // --- player ---
     void loadPlayer(const rapidjson::Value& templ);

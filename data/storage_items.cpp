@@ -1,11 +1,11 @@
 // Items and props: loading, counting, granting, spending and the prop picks of the hints.
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <string_view>
 
 #include "core/date_time.h"
 #include "data/json_tool.h"
+#include "data/storage_countdown.h"
 #include "data/storage_data.h"
 #include "engine/log.h"
 #include "platform/stats_manager.h"
@@ -16,9 +16,6 @@ namespace quorvane {
 namespace {
 
 constexpr int kSpendGoldSound = 53;
-constexpr int kHeartMax = 10;
-constexpr int kHeartRefillSeconds = 1200;
-constexpr int kEndlessHeartGrant = 60;  // a heart grant of this size or more is seconds of unlimited hearts
 
 bool isLockFree(int id) { return id == Gold || id == Heart; }
 
@@ -28,13 +25,6 @@ int32_t startState(int id) { return isLockFree(id) ? StateNoLock : StateLocked; 
 bool isItemState(int id, int32_t state) {
     if (isLockFree(id)) return state == StateNoLock;
     return state == StateLocked || state == StateNew || state == StateUnlocked;
-}
-
-// An index from 0 to count - 1: int(r * count) with r = rand() / 2^31.
-int randomIndex(int count) {
-    const double r = static_cast<double>(std::rand()) / 2147483648.0;
-    const int index = static_cast<int>(r * count);
-    return index < count ? index : count - 1;
 }
 
 }  // namespace
@@ -132,17 +122,7 @@ void StorageData::addItem(ItemID id, int n) {
             addHeartEndless(n);
             return;
         }
-        if (!isHeartEndless()) {
-            if (!addAmount(heart.amount, n)) {
-                engine::log("storage: taking %d hearts from %d would leave fewer than none; refused", -n, heart.amount);
-                return;
-            }
-            if (heart.amount >= kHeartMax) {
-                heart.state = StateDone;
-                heart.amount = kHeartMax;
-                saveHeart();
-            }
-        }
+        if (!grantHearts(n)) return;
     }
     if (!addAmount(item->amount, n)) {
         engine::log("storage: taking %d %s from %d would leave fewer than none; refused", -n, item->id.c_str(),
@@ -245,7 +225,7 @@ ItemID randomUsable(StorageData& store, const ItemID (&ids)[N]) {
         const Item* item = store.getItem(id);
         if (item && item->state == StateUnlocked && item->amount > 0) usable[count++] = id;
     }
-    return count == 0 ? NoItem : usable[randomIndex(count)];
+    return count == 0 ? NoItem : usable[countdown::randomIndex(count)];
 }
 
 template <size_t N>

@@ -128,7 +128,7 @@ int StorageData::successLevel(int n, bool crown, int stars) {
         if (crown) record.state = StateFirstCrown;
         doUnlock(n + 1);
         saveStorage(PlayerSection, true);
-        flowerRoom.star += stars;
+        addToStarPool(stars);
         saveFlowerRoom();
         if (n + 1 <= kLevelCount) {
             Level& next = getLevel(n + 1);

@@ -17,3 +17,5 @@ void AdsManager::hideBannerAds() {
     setIsBanner(false);
     engine::HostCall::callStaticVoid(kHostClass, "jniHideBannerAds");
 }
+
+bool AdsManager::isVideoReceived() { return engine::HostCall::callStaticBool(kHostClass, "jniIsRewardedVideoReady"); }

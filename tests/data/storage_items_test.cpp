@@ -205,12 +205,13 @@ TEST_F(Items, NameThatIsNoItemKindGrantsNothing) {
 TEST_F(Items, HeartGrantsBelowSixtyAreHeartsFromSixtyAreUnlimitedSeconds) {
     loadStorage();
     zone::Heart* heart = storage()->getHeart();
+    const std::string loaded = stored("heart");
     heart->state = StateRunning;
     heart->amount = 5;
     storage()->addItem(Heart, 3);
     EXPECT_EQ(heart->amount, 8);
     EXPECT_EQ(heart->state, StateRunning);
-    EXPECT_FALSE(has("heart"));  // below 10 the heart record waits for the next full save
+    EXPECT_EQ(stored("heart"), loaded);  // below 10 the heart record waits for the next full save
     EXPECT_EQ(storage()->getItemAmount(Heart), 8);
     EXPECT_EQ(stored("Heart"), itemText(3, 0, "Heart"));
 
@@ -245,6 +246,7 @@ TEST_F(Items, HeartGrantsBelowSixtyAreHeartsFromSixtyAreUnlimitedSeconds) {
 TEST_F(Items, HeartQueriesAndSpendingUseTheHeartCount) {
     loadStorage();
     zone::Heart* heart = storage()->getHeart();
+    const std::string loaded = stored("heart");
     heart->state = StateDone;
     heart->amount = 10;
     storage()->getItem(Heart)->amount = 40;
@@ -264,7 +266,7 @@ TEST_F(Items, HeartQueriesAndSpendingUseTheHeartCount) {
     EXPECT_EQ(heart->amount, 0);
     EXPECT_EQ(heart->timer.end, kNow + 1200);
     EXPECT_FALSE(storage()->useItem(Heart, 1));
-    EXPECT_FALSE(has("heart"));
+    EXPECT_EQ(stored("heart"), loaded);
 }
 
 TEST_F(Items, PropPicksDrawAmongUsableOwnedProps) {

@@ -120,7 +120,7 @@ TEST_F(Levels, FirstWinOpensTheNextLevelAndMakesItCurrent) {
     storage()->successLevel(5, false, 3);
     EXPECT_EQ(storage()->getCurrentLevel(), 6);
     EXPECT_EQ(stored("level_6"), levelText(13));
-    EXPECT_EQ(stored("flower_room"), R"({"state":-1,"index":0,"star":3})");
+    EXPECT_EQ(stored("flower_room"), R"({"state":12,"index":0,"star":3})");
     // A second crowned replay keeps the replay crown.
     storage()->successLevel(5, true, 1);
     EXPECT_EQ(level(5).state, StateReplayCrown);
@@ -186,7 +186,7 @@ TEST_F(Levels, UnlockLevelRisesToTheCurrentLevelAndAnUpgradeRefillsTheStarPool) 
     EXPECT_TRUE(storage()->isUpgraded());
     EXPECT_EQ(storage()->getPlayer()->level, 3);
     EXPECT_EQ(storage()->getFlowerRoom()->star, 5);
-    EXPECT_EQ(stored("flower_room"), R"({"state":-1,"index":0,"star":5})");
+    EXPECT_EQ(stored("flower_room"), R"({"state":13,"index":0,"star":5})");
 }
 
 // A level text that does not read is rebuilt from where it stands against the unlock level.
@@ -229,6 +229,9 @@ TEST_F(Levels, UnlockRulesOpenFeaturesAtTheirLevels) {
         storage()->getDailyReward()->state = StateLocked;
         storage()->getBalloon()->state = StateLocked;
         storage()->getStarterPack()->state = StateLocked;
+        const std::string balloon = stored("balloon");
+        const std::string daily = stored("daily_reward");
+        const std::string starter = stored("starter_pack");
         storage()->doUnlock(c.level);
         EXPECT_EQ(storage()->getItem(RainbowBall)->state, c.rainbow);
         EXPECT_EQ(storage()->getItem(FireBall)->state, c.fire);
@@ -236,9 +239,10 @@ TEST_F(Levels, UnlockRulesOpenFeaturesAtTheirLevels) {
         EXPECT_EQ(storage()->getBalloon()->state, c.balloon);
         EXPECT_EQ(storage()->getDailyReward()->state, c.daily);
         EXPECT_EQ(storage()->getStarterPack()->state, c.starter);
-        EXPECT_EQ(has("balloon"), c.balloon == 7);
-        EXPECT_EQ(has("daily_reward"), c.daily == 14);
-        EXPECT_EQ(has("starter_pack"), c.starter == 16);
+        // What opens is saved at once.
+        EXPECT_EQ(stored("balloon") != balloon, c.balloon == 7);
+        EXPECT_EQ(stored("daily_reward") != daily, c.daily == 14);
+        EXPECT_EQ(stored("starter_pack") != starter, c.starter == 16);
         if (c.balloon == 7) {
             EXPECT_EQ(storage()->getBalloon()->current, 1200);
             EXPECT_EQ(storage()->getBalloon()->end, 1440);

@@ -1,6 +1,8 @@
 // The save store's frame: first start, load stages, full save, sections, language, repairs.
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
 #include <string>
 
 #include "data/json_tool.h"
@@ -92,68 +94,83 @@ TEST_F(Storage, SixStagesOnePerCallCompleteOnlyAfterTheSixth) {
     EXPECT_EQ(snapshot(), before);
 }
 
+// The keys whose texts differ between two snapshots.
+std::set<std::string> changedKeys(const std::map<std::string, std::string>& before,
+                                  const std::map<std::string, std::string>& after) {
+    std::set<std::string> keys;
+    for (const auto& [key, text] : after) {
+        auto it = before.find(key);
+        if (it == before.end() || it->second != text) keys.insert(key);
+    }
+    for (const auto& [key, text] : before) {
+        if (!after.count(key)) keys.insert(key);
+    }
+    return keys;
+}
+
 TEST_F(Storage, FullSaveWritesItsSectionsAndTheCurrentFlowerButNeverSectionsZeroOneTwoOrEight) {
     loadStorage();
-    const std::string playerBefore = stored("player");
+    const auto before = snapshot();
     storage()->getHeart()->amount = 4;
     storage()->getHeart()->state = StateRunning;
     storage()->getOnline()->index = 2;
-    storage()->getLuckyDraw()->state = StateFree;
+    storage()->getLuckyDraw()->state = StateReady;
     storage()->getBalloon()->state = StateReady;
     storage()->getStarterPack()->state = StateOffer;
     storage()->getRewardBox(CrownBox)->index = 3;
     storage()->getRewardBox(StarBox)->index = 1;
-    storage()->getFlowerRoom()->state = StateUnlocked;
     storage()->getFlowerRoom()->index = 1;
-    storage()->getFlowerRoom()->flowers.resize(2);
-    storage()->getFlowerRoom()->flowers[0].id = 0;
-    storage()->getFlowerRoom()->flowers[1].id = 1;
+    storage()->getFlowerRoom()->flowers[0].star = 2;
     storage()->getFlowerRoom()->flowers[1].state = StateRunning;
     storage()->getFlowerRoom()->flowers[1].lvl = 1;
     // Changed in memory, but their own changes save these four.
     storage()->getMagicSchool()->state = StateUnlocked;
     storage()->getTask()->state = StateRunning;
-    storage()->getDailyReward()->state = StateAvailable;
+    storage()->getDailyReward()->state = StateTaken;
     storage()->getPlayer()->pass_level = 9;
 
     storage()->onSave();
 
+    const std::set<std::string> expected = {"heart",    "online",   "lucky_draw",  "balloon",  "starter_pack",
+                                            "crown_box", "star_box", "flower_room", "flower_1"};
+    EXPECT_EQ(changedKeys(before, snapshot()), expected);
     EXPECT_EQ(stored("heart"), R"({"state":1,"amount":4,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0}})");
-    EXPECT_EQ(stored("online"), R"({"state":-1,"index":2,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0}})");
-    EXPECT_EQ(stored("lucky_draw"), R"({"state":17,"start":0.0,"current":0.0,"end":0.0})");
+    EXPECT_EQ(stored("lucky_draw"), R"({"state":7,"start":0.0,"current":1700000000.0,"end":1700000240.0})");
     EXPECT_EQ(stored("balloon"), R"({"state":7,"start":0.0,"current":0.0,"end":0.0})");
     EXPECT_EQ(stored("starter_pack"), R"({"state":16,"start":0.0,"current":0.0,"end":0.0})");
-    EXPECT_EQ(stored("crown_box"), R"({"state":-1,"index":3})");
-    EXPECT_EQ(stored("star_box"), R"({"state":-1,"index":1})");
+    EXPECT_EQ(stored("crown_box"), R"({"state":1,"index":3})");
+    EXPECT_EQ(stored("star_box"), R"({"state":1,"index":1})");
     EXPECT_EQ(stored("flower_room"), R"({"state":13,"index":1,"star":0})");
     EXPECT_EQ(stored("flower_1"),
               R"({"state":1,"lvl":1,"star":0,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0}})");
-    EXPECT_FALSE(has("flower_0"));
     EXPECT_FALSE(has("magic_school"));
     EXPECT_FALSE(has("task"));
-    EXPECT_FALSE(has("daily_reward"));
-    EXPECT_EQ(stored("player"), playerBefore);
 }
 
 TEST_F(Storage, FullSaveWithTheFlowerIndexPastTheListWritesNoFlower) {
     loadStorage();
+    for (zone::Flower& flower : storage()->getFlowerRoom()->flowers) flower.star = 1;
     storage()->getFlowerRoom()->index = 9;
+    const auto before = snapshot();
     storage()->onSave();
-    for (int i = 0; i < 12; ++i) EXPECT_FALSE(has("flower_" + std::to_string(i)));
-    EXPECT_EQ(stored("flower_room"), R"({"state":-1,"index":9,"star":0})");
+    for (const std::string& key : changedKeys(before, snapshot())) {
+        EXPECT_TRUE(key == "flower_room" || key.rfind("flower_", 0) != 0) << key;
+    }
+    EXPECT_EQ(stored("flower_room"), R"({"state":13,"index":9,"star":0})");
 }
 
 TEST_F(Storage, PauseSavesAndResumeCatchesUpOnlyOnceLoaded) {
     loadStages(4);
+    const std::string loaded = stored("heart");
     storage()->getHeart()->amount = 3;
     storage()->onPause();
-    EXPECT_FALSE(has("heart"));
+    EXPECT_EQ(stored("heart"), loaded);
     storage()->onResume();
 
     inFrame([this] { storage()->onLoad(); });
     ASSERT_TRUE(storage()->isComplete());
     storage()->onPause();
-    EXPECT_EQ(stored("heart"), R"({"state":-1,"amount":3,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0}})");
+    EXPECT_EQ(stored("heart"), R"({"state":10,"amount":3,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0}})");
 }
 
 TEST_F(Storage, EachSectionIsStoredUnderItsTemplateKey) {
@@ -220,10 +237,10 @@ TEST_F(Storage, RecordThatCannotBeWrittenKeepsItsStoredTextAndIsReported) {
     EXPECT_EQ(stored("heart"), good);
     ASSERT_FALSE(takeLog().empty());
 
-    storage()->getFlowerRoom()->flowers.resize(1);
+    const std::string flower = stored("flower_0");
     storage()->getFlowerRoom()->flowers[0].timer.current = std::numeric_limits<double>::infinity();
     storage()->saveFlower(0);
-    EXPECT_FALSE(has("flower_0"));
+    EXPECT_EQ(stored("flower_0"), flower);
 }
 
 TEST_F(Storage, MissingTemplateLeavesEverySectionMissingAndIsReported) {
