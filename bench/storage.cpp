@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "core/date_time.h"
 #include "data/local_data.h"
 #include "data/storage_data.h"
 #include "engine/director.h"
@@ -125,7 +126,6 @@ void FullSave(benchmark::State& state) {
     frames.freshStore(false);
     frames.loadUpTo(StorageData::kLoadStages);
     StorageData* store = StorageData::getInstance();
-    store->getFlowerRoom()->flowers.resize(1);
     int n = 0;
     for (auto _ : state) {
         ++n;
@@ -167,6 +167,44 @@ void FullSaveInFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(FullSaveInFrame)->Unit(benchmark::kMicrosecond);
+
+// A loaded store whose every countdown runs: hearts refill, the online count, the lucky draw and
+// the balloon cool down, the starter offer runs and the first flower produces.
+StorageData* runningStore(Frames& frames) {
+    frames.makeFullStore();
+    frames.freshStore(false);
+    frames.loadUpTo(StorageData::kLoadStages);
+    StorageData* store = StorageData::getInstance();
+    store->useHeart(3);
+    store->resetLuckyDrawTimer(quorvane::StateRunning, quorvane::DateTime::SystemTime());
+    store->resetBalloonTimer(quorvane::StateRunning, quorvane::DateTime::SystemTime());
+    store->updateStarterPack(quorvane::StateRunning, 0);
+    quorvane::zone::Flower* flower = store->getFlower(0);
+    flower->state = quorvane::StateAvailable;
+    flower->lvl = flower->max_lvl;
+    store->collectFlowerGold(flower);
+    return store;
+}
+
+// The 0.1 s tick's own cost over every running countdown: a zero step, so that no countdown
+// ends (and saves) however long the run.
+void Tick(benchmark::State& state) {
+    Frames frames;
+    StorageData* store = runningStore(frames);
+    for (auto _ : state) {
+        store->onUpdate(0.0f);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(Tick);
+
+// The catch-up of coming back from the background.
+void CatchUp(benchmark::State& state) {
+    Frames frames;
+    StorageData* store = runningStore(frames);
+    for (auto _ : state) store->onResume();
+}
+BENCHMARK(CatchUp)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -67,14 +67,15 @@ void StorageData::initRewardBox(zone::RewardBox& box, BoxId id) {
         box.state = read.state;
         box.index = read.index;
         if (box.index < 0) {
-            engine::log("storage: the %s box names the tier %d; it starts at the first", id == CrownBox ? "crown" : "star",
-                        box.index);
+            engine::log("storage: the %s box names the tier %d; it starts at the first",
+                        id == CrownBox ? "crown" : "star", box.index);
             box.index = 0;
             box.state = StateRunning;
         }
     } else {
         if (!text.empty()) {
-            engine::log("storage: the %s box does not read; it starts at the first tier", id == CrownBox ? "crown" : "star");
+            engine::log("storage: the %s box does not read; it starts at the first tier",
+                        id == CrownBox ? "crown" : "star");
         }
         box.state = StateRunning;
         box.index = 0;

@@ -28,7 +28,8 @@ inline int64_t remaining(const zone::Timer& timer) { return wholeSeconds(timer.e
 // period from now.
 inline void moveTo(zone::Timer& timer, int64_t now, int64_t period) {
     timer.current = static_cast<double>(now);
-    if (timer.end - timer.current > static_cast<double>(period)) timer.end = timer.current + static_cast<double>(period);
+    if (timer.end - timer.current > static_cast<double>(period))
+        timer.end = timer.current + static_cast<double>(period);
 }
 
 // An index from 0 to count - 1: int(r * count) with r = rand() / 2^31.

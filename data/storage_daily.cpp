@@ -34,9 +34,7 @@ Item dailyGift(const rapidjson::Value& table, int day) {
     return gift;
 }
 
-bool isDailyState(int32_t state) {
-    return state == StateLocked || state == StateAvailable || state == StateTaken;
-}
+bool isDailyState(int32_t state) { return state == StateLocked || state == StateAvailable || state == StateTaken; }
 
 }  // namespace
 
@@ -150,8 +148,8 @@ void StorageData::loadOnline() {
             online.state = read.state;
             online.index = read.index;
             online.timer = read.timer;
-            const bool consistent = (online.state == StateRunning || online.state == StateReady) &&
-                                    online.index >= 0 && online.index <= 4 && online.timer.current >= 0;
+            const bool consistent = (online.state == StateRunning || online.state == StateReady) && online.index >= 0 &&
+                                    online.index <= 4 && online.timer.current >= 0;
             if (!consistent) {
                 engine::log("storage: the online record holds the state %d with %d taken; today's count starts over",
                             online.state, online.index);

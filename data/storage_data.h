@@ -254,7 +254,7 @@ public:
     // Lucky draw, balloon and starter package
     // ---------------------------------------------------------------------------------------
 
-    static constexpr int kCoolDownSeconds = 240;    // lucky draw and balloon
+    static constexpr int kCoolDownSeconds = 240;  // lucky draw and balloon
     static constexpr int kStarterOfferSeconds = 43200;
     static constexpr int kStarterWaitSeconds = 86400;
     static constexpr int kBalloonUnlockLevel = 10;

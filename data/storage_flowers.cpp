@@ -49,7 +49,9 @@ const char* entryFault(const rapidjson::Value& entry) {
 }
 
 // The production countdown of a flower whose gold is due.
-bool producing(const zone::Flower& flower) { return flower.state == StateAvailable && flower.timer.state == StateRunning; }
+bool producing(const zone::Flower& flower) {
+    return flower.state == StateAvailable && flower.timer.state == StateRunning;
+}
 
 }  // namespace
 
@@ -76,7 +78,8 @@ void StorageData::loadFlowers() {
         flower.id = static_cast<int32_t>(i);
         flower.max_lvl = JsonTool::GetInt(entry, "max_lvl", 0);
         flower.produce = JsonTool::GetInt(entry, "produce", 0);
-        for (const rapidjson::Value& stars : member(entry, "grow_star").GetArray()) flower.grow_star.push_back(stars.GetInt());
+        for (const rapidjson::Value& stars : member(entry, "grow_star").GetArray())
+            flower.grow_star.push_back(stars.GetInt());
         clearCountdown(flower.timer);
         startOver(flower);
 
@@ -103,11 +106,21 @@ void StorageData::loadFlowerRoom() {
         flowerRoom.state = read.state;
         flowerRoom.index = read.index;
         flowerRoom.star = read.star;
-    } else {
-        if (!text.empty()) engine::log("storage: the flower room does not read; it is locked");
+    } else if (text.empty()) {
         flowerRoom.index = 0;
         flowerRoom.star = 0;
         flowerRoom.state = StateLocked;
+    } else {
+        // Nothing opens a locked room again, so a room whose text broke stays open at the first
+        // flower that has not reached its top level; the stars of its pool are lost.
+        engine::log("storage: the flower room does not read; it opens at the first flower still growing");
+        flowerRoom.star = 0;
+        flowerRoom.index = 0;
+        while (zone::Flower* flower = getFlower(flowerRoom.index)) {
+            if (flower->state != StateAvailable) break;
+            ++flowerRoom.index;
+        }
+        flowerRoom.state = getFlower(flowerRoom.index) ? StateUnlocked : StateWaiting;
     }
     if (upgraded) {
         // The flowers started over; the level load fills the pool with the stars of every win.
@@ -202,8 +215,8 @@ int StorageData::growFlower(zone::Flower* flower, int n) {
     n = std::clamp(n, 0, std::max(flowerRoom.star, 0));
     flowerRoom.star -= n;
     saveFlowerRoom();
-    flower->star = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(flower->star) + n,
-                                                          std::numeric_limits<int32_t>::max()));
+    flower->star = static_cast<int32_t>(
+        std::min<int64_t>(static_cast<int64_t>(flower->star) + n, std::numeric_limits<int32_t>::max()));
     if (flower->star >= flower->grow_star[static_cast<size_t>(flower->lvl)]) flower->state = StateReady;
     saveFlower(flower);
     return flower->state;

@@ -43,8 +43,8 @@ void StorageData::initMagicSchool() {
         if (readRecord(JsonTool::formatMagicSchool(read, text), text)) {
             magicSchool = std::move(read);
             if (magicSchool.infos.size() != static_cast<size_t>(kMagicSlots)) {
-                engine::log("storage: the magic school holds %zu slots; it gets %d fresh ones", magicSchool.infos.size(),
-                            kMagicSlots);
+                engine::log("storage: the magic school holds %zu slots; it gets %d fresh ones",
+                            magicSchool.infos.size(), kMagicSlots);
                 initMagicInfo(false);
             }
         } else {
@@ -216,7 +216,8 @@ void StorageData::updateTask(int kind, int64_t time) {
             task.state = StateOffer;
             break;
         case StateUnset:
-            if (task.state == StateWaiting || task.state == StateRunning) task.timer.current = static_cast<double>(time);
+            if (task.state == StateWaiting || task.state == StateRunning)
+                task.timer.current = static_cast<double>(time);
             break;
         default:
             break;

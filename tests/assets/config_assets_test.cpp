@@ -8,6 +8,7 @@
 
 #include "data/item.h"
 #include "data/json_tool.h"
+#include "data/local_data.h"
 #include "data/player.h"
 #include "data/storage_data.h"
 #include "data/storage_types.h"
@@ -277,6 +278,93 @@ TEST(ConfigAssets, StarRewardTiersRiseWithoutGaps) {
     EXPECT_LE(previous, 3 * StorageData::kLevelCount);
 }
 
+// The crown box counts collected crowns, one a level at most.
+TEST(ConfigAssets, CrownRewardTiersRiseWithoutGaps) {
+    const rapidjson::Document doc = load("data/crownReward.json");
+    const rapidjson::Value& tiers = member(doc, "rewards");
+    ASSERT_TRUE(tiers.IsArray());
+    ASSERT_GT(tiers.Size(), 1u);
+    int previous = 0;
+    for (rapidjson::SizeType i = 0; i < tiers.Size(); ++i) {
+        const int target = JsonTool::GetInt(tiers[i], "target_amount", 0);
+        const int base = JsonTool::GetInt(tiers[i], "base_amount", 0);
+        EXPECT_GT(target, previous) << i;
+        EXPECT_EQ(target - base, previous) << i;
+        const rapidjson::Value& rewards = member(tiers[i], "reward");
+        ASSERT_TRUE(rewards.IsArray()) << i;
+        EXPECT_GT(rewards.Size(), 0u) << i;
+        for (const rapidjson::Value& item : rewards.GetArray()) expectItem(item, "crown tier " + std::to_string(i));
+        previous = target;
+    }
+    EXPECT_LE(previous, StorageData::kLevelCount);
+}
+
+// The daily screen shows each day's list; the save store keeps its first gift.
+TEST(ConfigAssets, DailyRewardGivesSevenDaysOfGifts) {
+    const rapidjson::Document doc = load("data/dailyReward.json");
+    EXPECT_EQ(doc.MemberCount(), 7u);
+    for (int day = 1; day <= 7; ++day) {
+        const std::string name = "Day_" + std::to_string(day);
+        const rapidjson::Value& gifts = member(doc, name.c_str());
+        ASSERT_TRUE(gifts.IsArray()) << name;
+        ASSERT_GT(gifts.Size(), 0u) << name;
+        // At most three gifts fit a day's panel.
+        EXPECT_LE(gifts.Size(), 3u) << name;
+        for (const rapidjson::Value& gift : gifts.GetArray()) {
+            expectItem(gift, name);
+            EXPECT_TRUE(member(gift, "state").IsNull() || member(gift, "state").IsInt()) << name;
+        }
+    }
+}
+
+TEST(ConfigAssets, MagicSchoolBrewsEveryPropFromTwoPotions) {
+    const rapidjson::Document doc = load("data/magicSchool.json");
+    EXPECT_EQ(doc.MemberCount(), static_cast<rapidjson::SizeType>(LightningBall - MagicArray + 1));
+    for (int id = MagicArray; id <= LightningBall; ++id) {
+        const char* name = kItemNames[id];
+        const rapidjson::Value& formula = member(doc, name);
+        ASSERT_TRUE(formula.IsObject()) << name;
+        EXPECT_GT(JsonTool::GetInt(formula, "time", 0), 0) << name;
+        const rapidjson::Value& potions = member(formula, "potions");
+        ASSERT_TRUE(potions.IsArray()) << name;
+        EXPECT_GE(potions.Size(), 2u) << name;
+        for (const rapidjson::Value& potion : potions.GetArray()) {
+            const int potionId = JsonTool::GetInt(potion, "id", -1);
+            EXPECT_GE(potionId, StarPotion) << name;
+            EXPECT_LE(potionId, WitchPotion) << name;
+            if (potionId >= StarPotion && potionId <= WitchPotion) {
+                EXPECT_EQ(JsonTool::GetString(potion, "name", ""), kItemNames[potionId]) << name;
+            }
+            EXPECT_GT(JsonTool::GetInt(potion, "amount", 0), 0) << name;
+        }
+    }
+}
+
+TEST(ConfigAssets, TaskTableGivesEveryTypeTasksWithRisingGoalsAndARewardEach) {
+    const rapidjson::Document doc = load("data/taskInfo.json");
+    for (int type = 0; type < LocalData::kNameCount - kItemCount; ++type) {
+        const char* name = LocalData::kNames[kItemCount + type];
+        const rapidjson::Value& tasks = member(doc, name);
+        ASSERT_TRUE(tasks.IsArray()) << name;
+        ASSERT_GT(tasks.Size(), 0u) << name;
+        for (const rapidjson::Value& task : tasks.GetArray()) {
+            EXPECT_GT(JsonTool::GetInt(task, "time", 0), 0) << name;
+            const rapidjson::Value& targets = member(task, "info");
+            const rapidjson::Value& rewards = member(task, "rewards");
+            ASSERT_TRUE(targets.IsArray() && rewards.IsArray()) << name;
+            EXPECT_GT(targets.Size(), 0u) << name;
+            EXPECT_EQ(targets.Size(), rewards.Size()) << name;
+            int previous = 0;
+            for (const rapidjson::Value& target : targets.GetArray()) {
+                ASSERT_TRUE(target.IsInt()) << name;
+                EXPECT_GT(target.GetInt(), previous) << name;
+                previous = target.GetInt();
+            }
+            for (const rapidjson::Value& reward : rewards.GetArray()) expectItem(reward, name);
+        }
+    }
+}
+
 TEST(ConfigAssets, FlowerRoomHasNinePotsWithAPriceForEveryLevel) {
     const rapidjson::Document doc = load("data/flowerRoom.json");
     const rapidjson::Value& flowers = member(doc, "flowers");
@@ -291,6 +379,18 @@ TEST(ConfigAssets, FlowerRoomHasNinePotsWithAPriceForEveryLevel) {
         EXPECT_GE(grow.Size(), static_cast<rapidjson::SizeType>(maxLevel)) << i;
         for (const rapidjson::Value& stars : grow.GetArray()) EXPECT_TRUE(stars.IsInt() && stars.GetInt() > 0) << i;
     }
+    // Every flower can reach its top level with the stars of the levels (three a level at most),
+    // and a later flower yields more gold.
+    int total = 0;
+    int produce = 0;
+    for (const rapidjson::Value& flower : flowers.GetArray()) {
+        const int maxLevel = JsonTool::GetInt(flower, "max_lvl", 0);
+        const rapidjson::Value& grow = member(flower, "grow_star");
+        for (int k = 0; k < maxLevel && k < static_cast<int>(grow.Size()); ++k) total += grow[k].GetInt();
+        EXPECT_GT(JsonTool::GetInt(flower, "produce", 0), produce);
+        produce = JsonTool::GetInt(flower, "produce", 0);
+    }
+    EXPECT_LE(total, 3 * StorageData::kLevelCount);
 }
 
 TEST(ConfigAssets, BubbleInfoDescribesEveryKind) {

@@ -141,6 +141,20 @@ TEST_F(Config, SmallTablesAnswerTheirMembersOrNull) {
     EXPECT_TRUE(local()->getBubbleInfo("Nothing").IsNull());
 }
 
+// The reward-box tiers and the daily gifts come with the other reward tables of stage 2.
+TEST_F(Config, RewardTablesLoadWithStageTwo) {
+    for (int call = 0; call < 2; ++call) local()->onLoad();
+    EXPECT_FALSE(local()->getCrownRewardDoc().IsObject());
+    EXPECT_FALSE(local()->getDailyRewardDoc().IsObject());
+    local()->onLoad();
+    EXPECT_TRUE(local()->getStarRewardDoc().HasMember("rewards"));
+    EXPECT_TRUE(local()->getCrownRewardDoc().HasMember("rewards"));
+    EXPECT_TRUE(local()->getDailyRewardDoc().HasMember("Day_1"));
+    EXPECT_FALSE(local()->isMagicSchoolLoaded());
+    local()->initMagicSchool();
+    EXPECT_TRUE(local()->isMagicSchoolLoaded());
+}
+
 TEST_F(Config, TaskInfoChecksItsTypeAndIsEmptyOnTheLivePath) {
     loadConfig();
     for (int type = -2; type <= 12; ++type) EXPECT_TRUE(local()->getTaskInfo(type).IsNull()) << type;

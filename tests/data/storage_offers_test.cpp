@@ -61,7 +61,8 @@ struct LuckyLoadCase {
 TEST_F(LuckyDraw, DayRuleAtLoad) {
     const LuckyLoadCase cases[] = {
         {"missing", "", StateFree, double(now), double(now + 240)},
-        {"cooling down yesterday", timerText(1, 0, yesterday, yesterday + 240), StateFree, double(now), double(now + 240)},
+        {"cooling down yesterday", timerText(1, 0, yesterday, yesterday + 240), StateFree, double(now),
+         double(now + 240)},
         {"ready yesterday", timerText(7, 0, yesterday, yesterday + 240), StateFree, double(now), double(now + 240)},
         {"free yesterday", timerText(17, 0, yesterday, yesterday + 240), StateFree, double(now), double(now + 240)},
         {"cooling down today", timerText(1, 0, now - 140, now + 100), StateRunning, double(now), double(now + 100)},

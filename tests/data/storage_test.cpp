@@ -54,6 +54,38 @@ TEST_F(Storage, FirstStartWritesEveryItemLevelGuideAndPlayerKeyWithDefaults) {
     EXPECT_FALSE(has("lang"));
 }
 
+// Every section that a stage loads is written by the first start; the magic school and the task
+// are loaded by no stage and stay unwritten.
+TEST_F(Storage, FirstStartWritesEverySectionTheStagesLoadAndEveryFlower) {
+    loadStorage();
+    const char* const daily =
+        R"({"state":12,"day":0,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0},"infos":[)"
+        R"({"item":{"amount":100,"state":0,"id":"Gold"}},{"item":{"amount":1,"state":0,"id":"RainbowBall"}},)"
+        R"({"item":{"amount":200,"state":0,"id":"Gold"}},{"item":{"amount":1,"state":0,"id":"FireBall"}},)"
+        R"({"item":{"amount":300,"state":0,"id":"Gold"}},{"item":{"amount":1,"state":0,"id":"LightningBall"}},)"
+        R"({"item":{"amount":3600,"state":0,"id":"Heart"}}]})";
+    EXPECT_EQ(stored("daily_reward"), daily);
+    EXPECT_EQ(stored("heart"), R"({"state":10,"amount":10,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0}})");
+    EXPECT_EQ(stored("online"),
+              R"({"state":1,"index":0,"timer":{"state":-1,"start":1700000000.0,"current":0.0,"end":0.0}})");
+    EXPECT_EQ(stored("lucky_draw"), R"({"state":17,"start":0.0,"current":1700000000.0,"end":1700000240.0})");
+    EXPECT_EQ(stored("star_box"), R"({"state":1,"index":0})");
+    EXPECT_EQ(stored("crown_box"), R"({"state":1,"index":0})");
+    EXPECT_EQ(stored("starter_pack"), R"({"state":12,"start":0.0,"current":0.0,"end":0.0})");
+    EXPECT_EQ(stored("balloon"), R"({"state":12,"start":0.0,"current":0.0,"end":0.0})");
+    EXPECT_EQ(stored("flower_room"), R"({"state":13,"index":0,"star":0})");
+    for (int i = 2; i < kSectionCount; ++i) EXPECT_TRUE(has(kSectionKeys[i])) << kSectionKeys[i];
+    EXPECT_FALSE(has("magic_school"));
+    EXPECT_FALSE(has("task"));
+    ASSERT_EQ(storage()->getFlowerRoom()->flowers.size(), 9u);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(stored("flower_" + std::to_string(i)),
+                  R"({"state":12,"lvl":0,"star":0,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0}})")
+            << i;
+    }
+    EXPECT_FALSE(has("flower_9"));
+}
+
 TEST_F(Storage, SecondStartReadsBackByteIdenticalTexts) {
     loadStorage();
     const auto first = snapshot();
@@ -131,7 +163,7 @@ TEST_F(Storage, FullSaveWritesItsSectionsAndTheCurrentFlowerButNeverSectionsZero
 
     storage()->onSave();
 
-    const std::set<std::string> expected = {"heart",    "online",   "lucky_draw",  "balloon",  "starter_pack",
+    const std::set<std::string> expected = {"heart",     "online",   "lucky_draw",  "balloon", "starter_pack",
                                             "crown_box", "star_box", "flower_room", "flower_1"};
     EXPECT_EQ(changedKeys(before, snapshot()), expected);
     EXPECT_EQ(stored("heart"), R"({"state":1,"amount":4,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0}})");
@@ -319,6 +351,17 @@ TEST_F(Storage, CorruptTextOfEachRecordKindIsRepairedWithoutTouchingTheOthers) {
         {"level_4", "{\"state\"", R"({"state":12,"score":0,"star":0,"real_star":0,"shoot":0})"},
         {"guide_3", "nonsense", R"({"state":10,"step":0})"},
         {"player", "{\"day\":", nullptr},
+        {"heart", "{\"state\":1,", nullptr},
+        {"daily_reward", "{\"infos\":[", nullptr},
+        {"online", "[", nullptr},
+        {"lucky_draw", "{\"state\"", nullptr},
+        {"star_box", "{,}", nullptr},
+        {"crown_box", "{\"index\":", nullptr},
+        {"starter_pack", "16", nullptr},
+        // Ready with its unlock times once its level is reached; locked below.
+        {"balloon", "{\"state\":7,", R"({"state":12,"start":0.0,"current":1200.0,"end":1440.0})"},
+        {"flower_room", "{\"state\":13", R"({"state":13,"index":0,"star":0})"},
+        {"flower_3", "{\"lvl\":2,", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
