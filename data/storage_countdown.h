@@ -2,6 +2,7 @@
 
 // Arithmetic that the save store's countdowns share: whole seconds left, the catch-up of a
 // countdown to the present, and the random pick of the store's draws.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -18,6 +19,13 @@ inline int64_t wholeSeconds(double seconds) {
     if (seconds >= kLimit) return INT64_MAX;
     if (seconds <= -kLimit) return INT64_MIN;
     return static_cast<int64_t>(seconds);
+}
+
+// A stored time for the calendar: whole seconds held within some hundred thousand years of the
+// epoch, so that day arithmetic on a broken record cannot overflow.
+inline int64_t calendarTime(double seconds) {
+    constexpr int64_t kFar = 10000000000000;  // 1e13 s
+    return std::clamp<int64_t>(wholeSeconds(seconds), -kFar, kFar);
 }
 
 // end - current in whole seconds.

@@ -7,6 +7,7 @@
 #include "core/date_time.h"
 #include "data/json_tool.h"
 #include "data/local_data.h"
+#include "data/storage_countdown.h"
 #include "data/storage_data.h"
 #include "engine/log.h"
 #include "platform/stats_manager.h"
@@ -85,7 +86,7 @@ void StorageData::loadDailyReward() {
 
 void StorageData::updateDailyReward(int64_t now) {
     if (dailyReward.state != StateTaken) return;
-    const int days = DateTime::PastDays(static_cast<int64_t>(dailyReward.timer.current), now);
+    const int days = DateTime::PastDays(countdown::calendarTime(dailyReward.timer.current), now);
     dailyReward.timer.end = static_cast<double>(now);
     // Not a later day (or the clock went back): the gift stays taken.
     if (days <= 0) return;
@@ -124,7 +125,7 @@ void StorageData::receiveDailyReward() {
 }
 
 int StorageData::pastDay(const zone::Timer& timer) const {
-    return DateTime::PastDays(static_cast<int64_t>(timer.current), static_cast<int64_t>(timer.end));
+    return DateTime::PastDays(countdown::calendarTime(timer.current), countdown::calendarTime(timer.end));
 }
 
 bool StorageData::isNewDay(const zone::Timer& timer) const { return pastDay(timer) > 0; }
@@ -160,7 +161,7 @@ void StorageData::loadOnline() {
             fresh = true;
         }
     }
-    if (fresh || DateTime::NewDay(static_cast<int64_t>(online.timer.start), now)) resetOnline(now);
+    if (fresh || DateTime::NewDay(countdown::calendarTime(online.timer.start), now)) resetOnline(now);
     online.thresholds.assign(std::begin(kOnlineThresholds), std::end(kOnlineThresholds));
     saveOnline();
 }
@@ -170,7 +171,7 @@ void StorageData::tickOnline(float dt) {
 }
 
 bool StorageData::updateOnline(int64_t now) {
-    if (!DateTime::NewDay(static_cast<int64_t>(online.timer.start), now)) return false;
+    if (!DateTime::NewDay(countdown::calendarTime(online.timer.start), now)) return false;
     resetOnline(now);
     return true;
 }

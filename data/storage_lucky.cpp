@@ -55,7 +55,7 @@ void StorageData::loadLuckyDraw() {
 }
 
 void StorageData::updateLuckyDraw(int64_t now) {
-    if (DateTime::NewDay(static_cast<int64_t>(luckyDraw.current), now)) {
+    if (DateTime::NewDay(countdown::calendarTime(luckyDraw.current), now)) {
         setCoolDown(luckyDraw, StateFree, now);
     } else {
         // A cool-down whose end passed while the game was away ends at the next tick.
@@ -110,7 +110,7 @@ void StorageData::loadBalloon() {
 void StorageData::updateBalloon(int64_t now) {
     // Its own countdown tells the day of its last use; a new day cools it down first.
     if ((balloon.state == StateReady || balloon.state == StateRunning) &&
-        DateTime::NewDay(static_cast<int64_t>(balloon.current), now)) {
+        DateTime::NewDay(countdown::calendarTime(balloon.current), now)) {
         balloon.state = StateRunning;
         balloon.end = static_cast<double>(now + kCoolDownSeconds);
     }

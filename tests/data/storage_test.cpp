@@ -337,6 +337,33 @@ TEST_F(Storage, ResetTimerStartsAtTheGivenTimeOrNow) {
     EXPECT_EQ(timer.state, StateReady);
 }
 
+// Times far outside any calendar in records that read: the load completes and every countdown
+// still moves (the sanitizer build checks that no arithmetic overflows).
+TEST_F(Storage, StoredTimesFarOutOfRangeLoadAndMove) {
+    loadStorage();
+    zone::DailyReward daily = *storage()->getDailyReward();
+    daily.state = StateTaken;
+    daily.day = 2;
+    daily.timer.current = -1e300;
+    preset("daily_reward", JsonTool::formatDailyReward(daily, ""));
+    preset("heart", R"({"state":1,"amount":3,"timer":{"state":-1,"start":0.0,"current":0.0,"end":-1e300}})");
+    preset("lucky_draw", R"({"state":1,"start":0.0,"current":1e300,"end":1e301}})");
+    preset("balloon", R"({"state":7,"start":0.0,"current":-1e300,"end":0.0})");
+    preset("starter_pack", R"({"state":15,"start":0.0,"current":1e300,"end":1.5e300})");
+    preset("online", R"({"state":1,"index":0,"timer":{"state":-1,"start":-1e300,"current":5.0,"end":0.0}})");
+    preset("flower_0", R"({"state":14,"lvl":3,"star":0,"timer":{"state":1,"start":0.0,"current":1e300,"end":1e301}})");
+    restart();
+    ASSERT_TRUE(storage()->isComplete());
+    EXPECT_EQ(storage()->getDailyReward()->state, StateAvailable);
+    EXPECT_EQ(storage()->getDailyReward()->day, 0);
+    EXPECT_EQ(storage()->getHeart()->state, StateDone);
+    EXPECT_EQ(storage()->getLuckyDraw()->end, static_cast<double>(kNow + 240));
+    EXPECT_EQ(storage()->getBalloon()->state, StateRunning);
+    EXPECT_EQ(storage()->getStarterPack()->end, static_cast<double>(kNow + 86400));
+    EXPECT_EQ(storage()->getOnline()->timer.current, 0);
+    EXPECT_EQ(storage()->getFlower(0)->timer.end, static_cast<double>(kNow + 3600));
+}
+
 // Each record kind with a text that does not read: it is rebuilt and written back, and no other
 // key changes.
 TEST_F(Storage, CorruptTextOfEachRecordKindIsRepairedWithoutTouchingTheOthers) {
