@@ -12,8 +12,8 @@
 namespace quorvane::test {
 namespace {
 
-constexpr int kA = 6;  // the opener
-constexpr int kB = 8;  // the screen it opens
+constexpr int kA = 6;           // the opener
+constexpr int kB = 8;           // the screen it opens
 constexpr float kEnter = 0.5f;  // clip lengths of ui/Clips.csb
 constexpr float kClip = 0.25f;  // exit, hide and show
 
@@ -31,13 +31,13 @@ protected:
 struct ProtocolCase {
     UIState state;
     PushMode mode;
-    bool createdAtPush;      // B is on the stack as soon as pushUI returns (clips present)
-    bool createdAfterClip;   // B is on the stack once A's exit or hide clip is over
-    bool linked;             // B's opener is A
-    bool openerLeaves;       // A has left the stack
-    bool hiddenWhileOpen;    // A is invisible once B has entered
-    bool shownAtExitStart;   // closing B shows A again as B's exit starts
-    bool shownAtExitEnd;     // ... or only when B's exit clip has ended
+    bool createdAtPush;     // B is on the stack as soon as pushUI returns (clips present)
+    bool createdAfterClip;  // B is on the stack once A's exit or hide clip is over
+    bool linked;            // B's opener is A
+    bool openerLeaves;      // A has left the stack
+    bool hiddenWhileOpen;   // A is invisible once B has entered
+    bool shownAtExitStart;  // closing B shows A again as B's exit starts
+    bool shownAtExitEnd;    // ... or only when B's exit clip has ended
 };
 
 const ProtocolCase kProtocol[] = {
