@@ -3,13 +3,17 @@
 #include <new>
 
 #include "core/root_object.h"
+#include "data/local_data.h"
+#include "data/storage_data.h"
 #include "engine/director.h"
 #include "engine/gl_view.h"
 #include "engine/skeletal_factory.h"
 #include "game/game_manager.h"
 #include "game/grid2d.h"
+#include "platform/stats_manager.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
+#include "scene/sound_manager.h"
 
 namespace quorvane {
 
@@ -24,6 +28,31 @@ AppManager* AppManager::getInstance() {
 }
 
 void AppManager::destroyInstance() { engine::releaseAndNull(_gInstance); }
+
+std::string AppManager::getGlobalization(const std::string& pattern) const {
+    return formatGlobalization(pattern, StorageData::getInstance()->getLanguage());
+}
+
+std::string AppManager::formatGlobalization(const std::string& pattern, const std::string& code) {
+    std::string out;
+    out.reserve(pattern.size() + code.size());
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size()) {
+            if (pattern[i + 1] == 's') {
+                out += code;
+                ++i;
+                continue;
+            }
+            if (pattern[i + 1] == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+        }
+        out += pattern[i];
+    }
+    return out;
+}
 
 void AppManager::onCreate() {
     engine::Director* director = engine::Director::getInstance();
@@ -56,20 +85,27 @@ void AppManager::onCreate() {
 }
 
 void AppManager::start() {
-    // The save store's onInit comes first once the save store is wired in.
+    StorageData::getInstance()->onInit();
     GameManager::getInstance()->onInit();
     // The remote-configuration, advertising and purchase bridges start here once they are built.
-    // The analytics bridge starts here once it is wired in.
+    StatsManager::getInstance()->onInit();
     // The social bridge and the tutorial guide manager start here once they are built.
 }
 
 void AppManager::onPause() {
-    // In order: the save store, the remote-configuration, advertising, purchase, analytics and
-    // social bridges, the sound manager. Each joins as it is built.
+    StorageData::getInstance()->onPause();
+    // The remote-configuration, advertising and purchase bridges pause here once they are built.
+    StatsManager::getInstance()->onPause();
+    // The social bridge pauses here once it is built.
+    SoundManager::getInstance()->onPause();
 }
 
 void AppManager::onResume() {
-    // The same order as onPause.
+    StorageData::getInstance()->onResume();
+    // The remote-configuration, advertising and purchase bridges resume here once they are built.
+    StatsManager::getInstance()->onResume();
+    // The social bridge resumes here once it is built.
+    SoundManager::getInstance()->onResume();
 }
 
 void AppManager::onDestory() {
@@ -86,7 +122,8 @@ void AppManager::end() {
         delete GameManager::_gInstance;
         GameManager::_gInstance = nullptr;
     }
-    // The save store and the configuration tables go here once they are wired in.
+    StorageData::destroyInstance();
+    LocalData::destroyInstance();
     destroyInstance();
     RootObject::clearPool(0);
     engine::skeletal::Factory::destroyInstance();

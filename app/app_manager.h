@@ -60,6 +60,13 @@ public:
     }
     engine::Vec2 fitXY(float x, float y) const { return {x * fitRatio.x, y * fitRatio.y}; }
 
+    // The pattern with its "%s" replaced by the save store's language code ("data/%s/ui.json"
+    // becomes "data/de/ui.json"); "%%" gives "%". A pattern without a placeholder comes back
+    // unchanged. The pattern is never used as a printf format.
+    std::string getGlobalization(const std::string& pattern) const;
+    // The same for a given code.
+    static std::string formatGlobalization(const std::string& pattern, const std::string& code);
+
 protected:
     AppManager() = default;
 

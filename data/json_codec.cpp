@@ -172,8 +172,8 @@ std::string JsonTool::formatItemToString(const Item& item) {
     return out.finish();
 }
 
-void JsonTool::formatStringToItem(const std::string& text, Item& item) {
-    readRecord(text, [&item](const rapidjson::Value& v) {
+std::string JsonTool::formatStringToItem(const std::string& text, Item& item) {
+    return readRecord(text, [&item](const rapidjson::Value& v) {
         item.amount = GetInt(v, "amount", 0);
         item.state = GetInt(v, "state", 0);
         item.free_amount = GetInt(v, "free_amount", 0);

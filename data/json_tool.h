@@ -77,8 +77,9 @@ public:
     // Reads a countdown object.
     static void formatTimer(zone::Timer& timer, const rapidjson::Value& value);
     static std::string formatItemToString(const Item& item);
-    // Reads amount, state and free_amount; never the name (the item's key gives it).
-    static void formatStringToItem(const std::string& text, Item& item);
+    // Reads amount, state and free_amount; never the name (the item's key gives it). Answers
+    // "success", or "error" when the text does not parse (the item is untouched).
+    static std::string formatStringToItem(const std::string& text, Item& item);
     // Replaces the list with the items of an array of item objects.
     static void formatItems(const rapidjson::Value& array, std::vector<Item>& items);
     // Reads an item object: amount, state and name; free_amount is left alone.

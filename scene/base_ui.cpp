@@ -10,6 +10,7 @@
 #include "engine/timeline.h"
 #include "engine/ui_layout.h"
 #include "scene/scene_manager.h"
+#include "scene/sound_manager.h"
 #include "scene/ui_tool.h"
 
 namespace quorvane {
@@ -320,9 +321,7 @@ void BaseUI::onTouch(engine::ui::Widget* sender, TouchType type) {
     }
 }
 
-void BaseUI::onTBegin(engine::ui::Widget*) {
-    // The click (sound 0) arrives with the sound manager.
-}
+void BaseUI::onTBegin(engine::ui::Widget*) { SoundManager::getInstance()->playSound(kClickSound); }
 
 void BaseUI::onTEnd(engine::ui::Widget*) {}
 void BaseUI::onTMove(engine::ui::Widget*) {}

@@ -40,6 +40,7 @@ class BaseUI : public engine::Layer {
 public:
     using TouchType = engine::ui::Widget::TouchEventType;
     using TouchCallback = engine::ui::Widget::TouchCallback;
+    static constexpr int kClickSound = 0;
 
     BaseUI();
     ~BaseUI() override;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "data/storage_data.h"
 #include "engine/debug_draw_node.h"
 #include "engine/director.h"
 #include "engine/event_dispatcher.h"
@@ -11,6 +12,7 @@
 #include "scene/base_ui.h"
 #include "scene/common_ui.h"
 #include "scene/singleton_scene.h"
+#include "scene/sound_manager.h"
 #include "scene/ui_tool.h"
 #include "ui/game_ui.h"
 
@@ -176,7 +178,7 @@ bool SceneManager::isChangingUI() const { return changingUI_ && changingUI_->get
 void SceneManager::changeUI(UIFlag via, UIFlag from, UIFlag to) {
     // A second request while the first is on its way would stack two loading screens.
     if (isChangingUI()) return;
-    // The full save of the save store comes first once the save store is wired in.
+    StorageData::getInstance()->onSave();
     if (!singletonScene) return;
     BaseUI* ui = createUI(via);
     if (!ui) return;
@@ -262,7 +264,7 @@ void SceneManager::showTipText(const std::string& text, const engine::Vec2& pos)
 
 void SceneManager::screenRibbon(int count) {
     if (count < 8 || !singletonScene) return;
-    // Sound 56 plays here once the sound manager is wired in.
+    SoundManager::getInstance()->playSound(kRibbonSound);
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     createRibbon(kRibbonFile, engine::Vec2(1.5f, 1.5f), engine::Vec2(0.0f, visible.height / 2.0f));
     createRibbon(kRibbonFile, engine::Vec2(-1.5f, 1.5f), engine::Vec2(visible.width, visible.height / 2.0f));

@@ -37,6 +37,7 @@ public:
     static constexpr int kChangeZ = 2000;
     static constexpr int kTopZ = 3000;
     static constexpr int kRibbonZ = 1001;
+    static constexpr int kRibbonSound = 56;
 
     static SceneManager* _gInstance;
     static SceneManager* getInstance();

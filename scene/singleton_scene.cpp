@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/message.h"
+#include "data/storage_data.h"
 #include "engine/debug_draw_node.h"
 #include "engine/director.h"
 #include "engine/event_dispatcher.h"
@@ -49,7 +50,9 @@ SingletonScene::~SingletonScene() {
     RootObject::clearPool(Message::getTypeIndex());
     // The last full save. Tear-down creates no singleton, and a store that has not finished
     // loading would write its defaults over the player's progress.
-    // (The save store's full save is wired in with the save store.)
+    if (StorageData* storage = StorageData::peekInstance()) {
+        if (storage->isComplete()) storage->onSave();
+    }
     if (SceneManager::_gInstance && SceneManager::_gInstance->getSingletonScene() == this) {
         SceneManager::_gInstance->setSingletonScene(nullptr);
     }
@@ -200,7 +203,7 @@ void SingletonScene::onUpdate(float dt) {
 
 void SingletonScene::onUpdateA(float dt) {
     tick([dt](BaseUI* ui) { ui->onUpdateA(dt); });
-    // The save store's countdowns advance here once the save store is wired in.
+    StorageData::getInstance()->onUpdate(dt);
 }
 
 void SingletonScene::onUpdateB(float dt) {

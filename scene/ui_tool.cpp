@@ -6,6 +6,7 @@
 
 #include "data/item.h"
 #include "data/json_tool.h"
+#include "data/local_data.h"
 #include "engine/action.h"
 #include "engine/actions.h"
 #include "engine/button.h"
@@ -69,9 +70,7 @@ std::string UITool::markerKey(const std::string& name) {
 
 void UITool::adaptMultiLanguage(engine::Node* node, const std::string& key) {
     auto* text = dynamic_cast<engine::ui::Text*>(node);
-    if (!text) return;
-    // The localised text of the key comes from the configuration tables once they are wired in.
-    (void)key;
+    if (text) text->setString(LocalData::getInstance()->getText(key));
 }
 
 void UITool::unifySizeEnabled(engine::Node* node, const std::string&) {

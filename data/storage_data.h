@@ -1,0 +1,374 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/daily_reward.h"
+#include "data/flower.h"
+#include "data/flower_room.h"
+#include "data/guide.h"
+#include "data/heart.h"
+#include "data/item.h"
+#include "data/level.h"
+#include "data/magic_school.h"
+#include "data/online.h"
+#include "data/player.h"
+#include "data/reward_box.h"
+#include "data/storage_types.h"
+#include "data/task.h"
+#include "data/timer.h"
+
+namespace engine {
+class SettingsStore;
+}
+
+namespace quorvane {
+
+// The player's whole save state, held in memory and kept in the settings store as compact JSON:
+// twelve numbered sections under the keys that data/storage.json names, and one key per item
+// name, per level ("level_%d"), per guide ("guide_%d") and per flower ("flower_%d"). The language
+// code is stored as plain text under "lang".
+//
+// The boot screen loads it in six stages, one per frame. Each change of a record writes its
+// section or key at once and flushes (inside a frame the store writes once, when the frame ends);
+// a few frequent changes wait for the next full save. A record that the store lacks, or whose text
+// does not read, takes its defaults and is written back repaired; a record that cannot be written
+// keeps its stored text and the fault is logged.
+//
+// The settings store must stay alive while this object holds it (from init to onClear).
+class StorageData {
+public:
+    static constexpr int kLevelCount = 340;
+    static constexpr int kGuideCount = 8;
+    static constexpr int kLoadStages = 6;
+    static constexpr const char* kTemplatePath = "data/storage.json";
+    static constexpr const char* kTemplateVersion = "1.1.0";
+
+    // ---------------------------------------------------------------------------------------
+    // Frame: singleton, load stages, tick, catch-up, saving
+    // ---------------------------------------------------------------------------------------
+
+    static StorageData* getInstance();
+    // The singleton if it exists; never creates it (tear-down asks this).
+    static StorageData* peekInstance() { return _gInstance; }
+    // Deletes the singleton without saving (the application's end does it; tests reset with it).
+    static void destroyInstance();
+
+    virtual ~StorageData();
+    virtual int getCurrentLevel() const { return currentLevel; }
+    // Memory only.
+    virtual void setCurrentLevel(int level) { currentLevel = level; }
+    virtual std::string getLanguage() const { return language; }
+    // Memory only.
+    virtual void setLanguage(std::string code) { language = std::move(code); }
+    // Takes the settings store.
+    virtual void init();
+    // Empties items, levels, undone levels and section keys, restarts the load and drops the
+    // settings store; the guides and the section records keep their contents.
+    virtual void onClear(bool first);
+
+    // Reads the stored language code; a stored text that is not a plain language code is ignored.
+    void onInit();
+    // Stores the code under "lang" and reloads the language files. A code that is not a plain
+    // language code (letters, digits, '-' and '_') is refused: it names asset folders.
+    void changeLanguage(const std::string& code);
+    static bool isLanguageCode(const std::string& code);
+
+    // Runs the next load stage; after the sixth it does nothing.
+    void onLoad();
+    bool isComplete() const { return loadStage == kLoadStages; }
+    int getLoadStage() const { return loadStage; }
+    // Raised at load when the stored player was missing or of another save version.
+    bool isUpgraded() const { return upgraded; }
+
+    // The 0.1 s tick with the elapsed seconds; nothing until loaded.
+    void onUpdate(float dt);
+    // The full save: sections 3, 4, 5, 10, 9, 7, 6, 11, then the current flower, flushed once.
+    void onSave();
+    void onPause();
+    void onResume();
+    // Catches the countdowns up to now.
+    void updateStorage();
+
+    // Writes one section (0 to 11); flushes when asked, whatever the index.
+    void saveStorage(int section, bool flush);
+    // The stored text of a section; empty when missing.
+    std::string getStringStorage(int section) const;
+    // The key of a section; empty for an index without one.
+    const std::string& getStorageKey(int section) const;
+    int getIntStorage(int section, int fallback) const;
+    bool getBoolStorage(int section, bool fallback) const;
+    void onFlush();
+    // Restarts a countdown: start and current at `time` (0 means now), end `duration` later.
+    void resetTimer(zone::Timer& timer, int state, int64_t duration, int64_t time);
+
+    void saveMagicSchool() { saveStorage(MagicSchoolSection, true); }
+    void saveTask() { saveStorage(TaskSection, true); }
+    void saveDailyReward() { saveStorage(DailyRewardSection, true); }
+    void saveHeart() { saveStorage(HeartSection, true); }
+    void saveOnline() { saveStorage(OnlineSection, true); }
+    void saveLuckyDraw() { saveStorage(LuckyDrawSection, true); }
+    void saveRewardBox(BoxId id) { saveStorage(id == CrownBox ? CrownBoxSection : StarBoxSection, true); }
+    void saveStarterPack() { saveStorage(StarterPackSection, true); }
+    void saveBalloon() { saveStorage(BalloonSection, true); }
+    void saveFlowerRoom() { saveStorage(FlowerRoomSection, true); }
+
+    // ---------------------------------------------------------------------------------------
+    // Items and props
+    // ---------------------------------------------------------------------------------------
+
+    // Null when there is none.
+    Item* getItem(const std::string& name);
+    Item* getItem(ItemID id);
+    Item* getItem(unsigned long index);
+    // 0 (Gold) for a name that is no item kind.
+    ItemID getItemID(const std::string& name) const;
+    // For Heart the heart count.
+    int getItemAmount(ItemID id);
+    bool enoughItem(ItemID id, int n);
+    bool enoughItem(const std::string& name, int n);
+    // Grants n (hearts: 60 or more are seconds of unlimited hearts) and saves the item. An
+    // amount never goes below 0; a name that is no item kind grants nothing.
+    void addItem(ItemID id, int n);
+    void addItem(const Item& item);
+    void addItem(const std::string& name, int n);
+    void buyItem(ItemID id, int n) { addItem(id, n); }
+    // A grant that is also reported to analytics with its source.
+    void bonusItem(ItemID id, int n, int source);
+    void bonusItem(const std::string& name, int n, int source);
+    void bonusItem(const Item& item, int source);
+    // True when it spent: for Heart the heart count, for the others the item's amount.
+    bool useItem(ItemID id, int n);
+    // Spends only what the record holds; a name without a record changes nothing.
+    void useItem(const std::string& name, int n);
+    void saveItem(ItemID id);
+    void saveItem(unsigned long index);
+    void saveItem(const std::string& name);
+
+    // A random usable and owned level prop (2 to 5) or game prop (7 to 9); NoItem when none.
+    ItemID findLevelProp();
+    ItemID findGameProp();
+    // The first usable level or game prop that the player has none of; NoItem when none.
+    ItemID findEmptyLevelProp();
+    ItemID findEmptyGameProp();
+    // The first newly unlocked item becomes usable and is the answer; NoItem when none.
+    ItemID haveUnlockBooster();
+    void unlockItem(int level, int threshold, ItemID id);
+    bool isLackOfGold();
+
+    // ---------------------------------------------------------------------------------------
+    // Levels, unlocks and guides
+    // ---------------------------------------------------------------------------------------
+
+    // Level n's record. For a number without a record: a blank record that belongs to no level,
+    // is reset at every such call and is never written.
+    Level& getLevel(int n);
+    // Writes the record under "level_%d"; a record that belongs to no level is not written.
+    void saveLevel(Level& level);
+    void saveLevel(int n);
+    void saveAllLevel();
+    // Records a won level; answers its stars of the first win.
+    int successLevel(int n, bool crown, int stars);
+    // The unlock rules for an unlock level.
+    void doUnlock(int level);
+    // The unlock level, at most 340.
+    int getUnlockLevel() const;
+    bool isMaxLevel() const;
+    bool isFirstPlay(int n) const { return n == getUnlockLevel(); }
+    bool needTipStar() const { return getUnlockLevel() > 14; }
+    int findTaskUndoneLevel() const { return getUnlockLevel(); }
+    int toUnlockLevel();
+    void getCrown(int n);
+
+    // The guide to start at a level, or null.
+    zone::Guide* findGuide(int level);
+    // Guide `index` when it is armed for that level (-1: any level); null otherwise, and for an
+    // index that is no guide.
+    zone::Guide* needGuide(int index, int level);
+    // Guide `index`; for an index that is no guide, a blank guide that is never written.
+    zone::Guide& getGuide(int index);
+    zone::Guide* unlockGuide(int level);
+    void saveGuide(zone::Guide* guide);
+    const std::vector<zone::Guide>& getGuides() const { return guides; }
+
+    // ---------------------------------------------------------------------------------------
+    // Hearts
+    // ---------------------------------------------------------------------------------------
+
+    zone::Heart* getHeart() { return &heart; }
+    bool isHeartFull() const { return heart.amount >= 10; }
+    bool isHeartEndless() const { return heart.state == StateUnlimited; }
+    // Seconds of unlimited hearts: added to a running period, or a new one from now.
+    void addHeartEndless(int64_t seconds);
+
+    // ---------------------------------------------------------------------------------------
+    // Daily reward and online reward
+    // ---------------------------------------------------------------------------------------
+
+    zone::DailyReward* getDailyReward() { return &dailyReward; }
+    zone::Online* getOnline() { return &online; }
+
+    // ---------------------------------------------------------------------------------------
+    // Lucky draw, balloon and starter package
+    // ---------------------------------------------------------------------------------------
+
+    zone::Timer* getLuckyDraw() { return &luckyDraw; }
+    zone::Timer* getBalloon() { return &balloon; }
+    zone::Timer* getStarterPack() { return &starterPack; }
+
+    // ---------------------------------------------------------------------------------------
+    // Flowers and flower room
+    // ---------------------------------------------------------------------------------------
+
+    zone::FlowerRoom* getFlowerRoom() { return &flowerRoom; }
+    // Null when i names no flower.
+    zone::Flower* getFlower(int i);
+    // Writes the flower under "flower_%d" with its id.
+    void saveFlower(zone::Flower* flower);
+    void saveFlower(int i);
+
+    // ---------------------------------------------------------------------------------------
+    // Reward boxes
+    // ---------------------------------------------------------------------------------------
+
+    zone::RewardBox* getRewardBox(BoxId id) { return id == CrownBox ? &crownBox : &starBox; }
+
+    // ---------------------------------------------------------------------------------------
+    // Player record and day statistics
+    // ---------------------------------------------------------------------------------------
+
+    zone::Player* getPlayer() { return &player; }
+    bool isMusic() const { return player.music; }
+    bool isSound() const { return player.sound; }
+    void setMusic(bool on);
+    void setSound(bool on);
+    bool isRate() const { return player.rate; }
+    void setRate(bool rated);
+    bool isRewardRate() const { return player.reward_rate; }
+    void setRewardRate(bool given);
+    bool isNoAds() const { return player.no_ads; }
+    void setNoAds(bool noAds);
+    // After a purchase: the no-ads flag, and on the first payment the paying-user flag, saved
+    // and reported.
+    void setFirstPay(bool paid);
+    int getPlayDay() const { return player.day; }
+    int getPlayerAttr() const { return player.attr; }
+    // The class name of the player class: "low" to "top", or "none".
+    std::string playerAttr() const;
+    // Sets the player class once, on days 1 to 7.
+    void statsPlayerAttr(zone::Player& record);
+    // The day report of a new play day.
+    void statsDay();
+    // The amount labels of the day report.
+    static const char* propBin(int amount);
+    static const char* goldBin(int amount);
+
+    // ---------------------------------------------------------------------------------------
+    // Magic school, tasks and undone levels
+    // ---------------------------------------------------------------------------------------
+
+    zone::MagicSchool* getMagicSchool() { return &magicSchool; }
+    zone::Task* getTask() { return &task; }
+
+protected:
+    StorageData();
+
+private:
+    // --- frame ---
+    // Stage 0: the template's keys, then items, player and guides.
+    void loadTemplateStage();
+    // Stores a record's text under a key; an empty text (the record could not be written)
+    // keeps the stored one and is reported.
+    bool storeText(const std::string& key, const std::string& text);
+    std::string storedText(const std::string& key) const;
+    void flushStore();
+    // A flower's text without a flush.
+    void storeFlower(zone::Flower& flower);
+    std::string encodeSection(int section);
+    // A stored text that the codec read and that holds an object: "5" or "[]" read as a record
+    // of defaults, which is no record at all.
+    static bool readRecord(const std::string& answer, const std::string& text);
+
+    // --- items ---
+    void loadItems(const rapidjson::Value& templ);
+    // Adds to an amount without passing the int range or going below 0; false when refused.
+    static bool addAmount(int32_t& amount, int n);
+
+    // --- levels and guides ---
+    void loadLevels();
+    void loadGuides(const rapidjson::Value& templ);
+    bool isLevelRecord(const Level& level) const;
+
+    // --- hearts: the refill and unlimited-hearts rules fill these in ---
+    void loadHeart() {}
+    void tickHeart(float /*dt*/) {}
+    void catchUpHeart(int64_t /*now*/) {}
+
+    // --- daily reward and online reward: filled in with the daily cycle and the online count ---
+    void loadDailyReward() {}
+    void catchUpDailyReward(int64_t /*now*/) {}
+    void loadOnline() {}
+    void tickOnline(float /*dt*/) {}
+    void catchUpOnline(int64_t /*now*/) {}
+
+    // --- lucky draw, balloon and starter package: filled in with the offer countdowns ---
+    void loadLuckyDraw() {}
+    void loadBalloon() {}
+    void loadStarterPack() {}
+    void tickStarterPack(float /*dt*/) {}
+    void tickLuckyDraw(float /*dt*/) {}
+    void tickBalloon(float /*dt*/) {}
+    void catchUpLuckyDraw(int64_t /*now*/) {}
+
+    // --- flowers and flower room: filled in with the flower rules ---
+    void loadFlowers() {}
+    void loadFlowerRoom() {}
+    void tickFlowerGold(float /*dt*/) {}
+    void catchUpFlowers(int64_t /*now*/) {}
+
+    // --- reward boxes: filled in with the box tiers ---
+    void loadCrownBox() {}
+    void loadStarBox() {}
+
+    // --- magic school: filled in with the brewing rules ---
+    void catchUpMagicSchool(int64_t /*now*/) {}
+
+    // --- player ---
+    void loadPlayer(const rapidjson::Value& templ);
+
+    static StorageData* _gInstance;
+
+    int32_t currentLevel = 0;
+    std::string language = "en";
+    engine::SettingsStore* settings = nullptr;
+    int32_t loadStage = 0;
+    bool upgraded = false;
+    std::map<std::string, Item, std::less<>> items;
+    std::map<int, Level> levels;
+    std::vector<std::string> storageKeys;
+    std::vector<zone::Guide> guides;
+    std::map<std::string, std::vector<int32_t>> undoneLevels;
+    zone::Heart heart;
+    zone::DailyReward dailyReward;
+    zone::Online online;
+    zone::Timer luckyDraw;
+    zone::Timer balloon;
+    zone::MagicSchool magicSchool;
+    zone::Task task;
+    zone::Player player;
+    zone::Timer starterPack;
+    zone::FlowerRoom flowerRoom;
+    zone::RewardBox starBox;
+    zone::RewardBox crownBox;
+
+    // What getLevel and getGuide answer for a number without a record.
+    Level detachedLevel;
+    zone::Guide detachedGuide;
+};
+
+}  // namespace quorvane
