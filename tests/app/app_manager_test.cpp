@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "app/app_delegate.h"
+#include "data/storage_data.h"
 #include "engine/application.h"
+#include "engine/audio_engine.h"
 #include "engine/director.h"
 #include "engine/gl_view.h"
 #include "engine/log.h"
 #include "game/game_manager.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
+#include "scene/sound_manager.h"
 #include "tests/support/app_fixture.h"
 
 namespace quorvane::test {
@@ -21,7 +24,20 @@ namespace {
 class Startup : public testsupport::AppFixture {
 protected:
     static bool noSingletons() {
-        return !AppManager::_gInstance && !SceneManager::_gInstance && !GameManager::_gInstance;
+        return !AppManager::_gInstance && !SceneManager::_gInstance && !GameManager::_gInstance &&
+               !StorageData::peekInstance();
+    }
+    // Takes a section of the full save out of the settings file, so the next full save shows.
+    std::string unsave() {
+        const std::string key = StorageData::getInstance()->getStorageKey(HeartSection);
+        settings().deleteValueForKey(key);
+        clearRecords();
+        return key;
+    }
+    int count(const char* op) const {
+        int n = 0;
+        for (const auto& call : audioCalls()) n += call.op == op;
+        return n;
     }
 };
 
@@ -171,6 +187,80 @@ TEST_F(Startup, TheExitDialogsEndRequestEndsTheDirector) {
     stepFrames(1);
     AppManager::getInstance()->onDestory();
     EXPECT_TRUE(director->isEnded());
+}
+
+TEST_F(Startup, StartReadsTheSavedLanguage) {
+    settings().setStringForKey("lang", "de");
+    settings().flush();
+    boot();
+    EXPECT_EQ(StorageData::getInstance()->getLanguage(), "de");
+    EXPECT_EQ(AppManager::getInstance()->getGlobalization("data/%s/ui.json"), "data/de/ui.json");
+}
+
+TEST_F(Startup, BackgroundSavesOnceAndPausesTheSoundOncePerTransition) {
+    boot();
+    stepFrames(1);
+    loadSaveState();
+    const int music = [] {
+        SoundManager::getInstance()->playMusic(0);
+        return SoundManager::getInstance()->getCurrentMusicId();
+    }();
+    ASSERT_NE(music, engine::AudioEngine::kInvalidId);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::string key = unsave();
+        toBackground();
+        EXPECT_EQ(settingsWrites(), 1u) << "one full save";
+        EXPECT_TRUE(settings().hasKey(key));
+        EXPECT_EQ(count("pause"), 1);
+        EXPECT_EQ(engine::AudioEngine::getState(music), engine::AudioEngine::State::Paused);
+        toBackground();  // already in the background: nothing again
+        EXPECT_EQ(settingsWrites(), 1u);
+        EXPECT_EQ(count("pause"), 1);
+        toForeground();
+        EXPECT_EQ(count("resume"), 1);
+        EXPECT_EQ(settingsWrites(), 1u) << "coming back does not save";
+        EXPECT_EQ(engine::AudioEngine::getState(music), engine::AudioEngine::State::Playing);
+        toForeground();
+        EXPECT_EQ(count("resume"), 1);
+    }
+}
+
+TEST_F(Startup, BackgroundBeforeTheSaveStateHasLoadedWritesNothing) {
+    boot();
+    stepFrames(1);
+    clearRecords();
+    toBackground();
+    toForeground();
+    EXPECT_EQ(settingsWrites(), 0u);
+}
+
+TEST_F(Startup, TheScenesLastSaveRunsOnceAndOnlyForALoadedStore) {
+    for (const bool loaded : {true, false}) {
+        SCOPED_TRACE(loaded);
+        resetAll();
+        boot();
+        stepFrames(1);
+        if (loaded) {
+            loadSaveState();
+            unsave();
+        } else {
+            clearRecords();
+        }
+        shutdown();  // the host ends the director, then the delegate goes
+        EXPECT_EQ(settingsWrites(), loaded ? 1u : 0u);
+        EXPECT_TRUE(noSingletons());
+    }
+    // The application's end with the scene still running saves before the store goes.
+    resetAll();
+    boot();
+    stepFrames(1);
+    loadSaveState();
+    const std::string key = unsave();
+    AppManager::end();
+    EXPECT_EQ(settingsWrites(), 1u);
+    EXPECT_TRUE(settings().hasKey(key));
+    EXPECT_TRUE(noSingletons());
 }
 
 TEST_F(Startup, BackgroundStopsTheAnimationAndForegroundStartsItOncePerTransition) {

@@ -1,7 +1,6 @@
-#include "app/app_manager.h"
-
 #include <gtest/gtest.h>
 
+#include "app/app_manager.h"
 #include "data/storage_data.h"
 
 namespace quorvane {

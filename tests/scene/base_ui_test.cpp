@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio_engine.h"
 #include "engine/button.h"
 #include "engine/image_view.h"
 #include "engine/text.h"
 #include "engine/ui_layout.h"
+#include "scene/sound_manager.h"
 #include "tests/scene/screen_fixture.h"
 
 namespace quorvane::test {
@@ -288,6 +290,33 @@ TEST_F(ScreenTouches, WidgetTouchesActOnlyInTheReadyState) {
         ASSERT_TRUE(press("OkBtn"));
         EXPECT_TRUE(log.empty()) << "state " << state;
     }
+}
+
+TEST_F(ScreenTouches, APressClicksOnlyWhenTheScreenTakesIt) {
+    loadSaveState();  // the sound switch lives in the player record
+    layouts[kA] = "Plain";
+    TestScreen* a = open(kA);
+    clearRecords();
+    ASSERT_TRUE(press("OkBtn"));
+    ASSERT_TRUE(press("BgPanel"));
+    ASSERT_EQ(audioCalls().size(), 2u);
+    EXPECT_EQ(audioCalls()[0].op, "play");
+    EXPECT_EQ(audioCalls()[0].path, SoundManager::getInstance()->getSoundList().at(0));
+    EXPECT_FALSE(audioCalls()[0].loop);
+    a->setUIState(BusyState);
+    ASSERT_TRUE(press("OkBtn"));
+    EXPECT_EQ(audioCalls().size(), 2u);
+}
+
+TEST_F(ScreenTouches, MarkedTextsOfALayoutAreLocalised) {
+    loadSaveState();
+    layouts[kA] = "Plain";
+    open(kA);
+    auto* tip = dynamic_cast<engine::ui::Text*>(engine::ui::findWidget(top(), "Tip_ML"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->getString(), "Tap to start");
+    EXPECT_TRUE(engine::ui::findWidget(top(), "Icon_USE")->isUnifiedSize());
+    EXPECT_FALSE(engine::ui::findWidget(top(), "OkBtn")->isUnifiedSize());
 }
 
 TEST_F(ScreenTouches, PanelsGetNoPressFeedbackButStillReachTheScreen) {

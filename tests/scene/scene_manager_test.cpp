@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "data/storage_data.h"
+#include "engine/audio_engine.h"
 #include "engine/file_utils.h"
 #include "engine/particle_system.h"
 #include "engine/text.h"
 #include "scene/common_ui.h"
+#include "scene/sound_manager.h"
 #include "tests/scene/screen_fixture.h"
 #include "ui/game_ui.h"
 
@@ -233,16 +236,22 @@ struct Change {
 
 const Change kChanges[] = {{1, 2, 6}, {18, 2, 3}, {18, 6, 3}, {1, 3, 6}, {1, 6, 2}};
 
-TEST_F(Screens, EachChangeOfPlaceRunsThroughItsLoadingScreen) {
+TEST_F(Screens, EachChangeOfPlaceSavesOnceAndRunsThroughItsLoadingScreen) {
     layouts[1] = layouts[18] = "Plain";
     layouts[2] = layouts[3] = layouts[6] = "Plain";
+    loadSaveState();
+    const std::string key = StorageData::getInstance()->getStorageKey(HeartSection);
+    ASSERT_FALSE(key.empty());
     for (const Change& c : kChanges) {
         SCOPED_TRACE(std::to_string(c.via) + ": " + std::to_string(c.from) + " -> " + std::to_string(c.to));
         manager->removeAllUI(nullptr);
         open(c.from);
+        settings().deleteValueForKey(key);  // so that the full save shows
         clearRecords();
 
         manager->changeUI(static_cast<UIFlag>(c.via), static_cast<UIFlag>(c.from), static_cast<UIFlag>(c.to));
+        EXPECT_EQ(settingsWrites(), 1u);
+        EXPECT_TRUE(settings().hasKey(key));
         TestScreen* via = onStack(c.via);
         ASSERT_NE(via, nullptr);
         EXPECT_EQ(via->getLocalZOrder(), SceneManager::kChangeZ);
@@ -252,8 +261,10 @@ TEST_F(Screens, EachChangeOfPlaceRunsThroughItsLoadingScreen) {
         EXPECT_TRUE(manager->isChangingUI());
 
         // A second request while this one runs is dropped.
+        settings().deleteValueForKey(key);
         manager->changeUI(LoadFlag, static_cast<UIFlag>(c.to), MainFlag);
         EXPECT_EQ(pushedFlags(), std::vector<int>{c.via});
+        EXPECT_FALSE(settings().hasKey(key)) << "and saves nothing";
         EXPECT_EQ(manager->getToUIFlag(), c.to);
 
         // What the loading screen then does: clear the others, hand over, leave.
@@ -284,8 +295,12 @@ TEST_F(Screens, AChangeWhoseLoadingScreenIsGoneNoLongerBlocksTheNext) {
     EXPECT_EQ(pushedFlags(), (std::vector<int>{1, 1}));
 }
 
-TEST_F(Screens, AChangeThroughACodeWithoutAScreenChangesNothing) {
+TEST_F(Screens, AChangeThroughACodeWithoutAScreenOnlySaves) {
+    loadSaveState();
+    const std::string key = StorageData::getInstance()->getStorageKey(HeartSection);
+    settings().deleteValueForKey(key);
     manager->changeUI(TransitionFlag, FarmFlag, GameFlag);
+    EXPECT_TRUE(settings().hasKey(key));
     EXPECT_TRUE(stackFlags().empty());
     EXPECT_EQ(manager->getFromUIFlag(), NoneFlag);
     EXPECT_EQ(manager->getToUIFlag(), NoneFlag);
@@ -329,11 +344,16 @@ TEST_F(Screens, ATipTextFloatsAtItsPlaceAndGoesAfterItsClip) {
 }
 
 TEST_F(Screens, RibbonsBurstForEightBubblesOrMore) {
+    loadSaveState();  // the sound switch is read from the player record
+    clearRecords();
     const size_t before = childrenOf<engine::ParticleSystem>();
     manager->screenRibbon(7);
     EXPECT_EQ(childrenOf<engine::ParticleSystem>(), before);
+    EXPECT_TRUE(audioCalls().empty());
     manager->screenRibbon(8);
     ASSERT_EQ(childrenOf<engine::ParticleSystem>(), before + 2);
+    ASSERT_EQ(audioCalls().size(), 1u);
+    EXPECT_EQ(audioCalls()[0].path, SoundManager::getInstance()->getSoundList().at(56));
     std::vector<engine::ParticleSystem*> ribbons;
     for (engine::Node* child : scene()->getChildren()) {
         if (auto* p = dynamic_cast<engine::ParticleSystem*>(child)) ribbons.push_back(p);

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/app_manager.h"
 #include "data/item.h"
+#include "data/local_data.h"
+#include "data/storage_data.h"
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
@@ -31,7 +34,15 @@ protected:
     }
     void TearDown() override {
         engine::FileUtils::getInstance().setSearchPaths(saved_);
+        LocalData::destroyInstance();
+        StorageData::destroyInstance();
+        AppManager::destroyInstance();
         EngineFixture::TearDown();
+    }
+    // The texts of tests/scene/fixtures/data/en/ui.json.
+    static void loadTexts() {
+        LocalData* local = LocalData::getInstance();
+        while (!local->isComplete()) local->onLoad();
     }
     std::vector<std::string> saved_;
 };
@@ -68,28 +79,46 @@ TEST_F(UIToolTest, TheTextKeyIsTheNameUpToItsFirstUnderscore) {
 struct MarkerCase {
     const char* kind;  // "Text" or "ImageView"
     const char* name;
+    const char* text;  // what a text widget shows afterwards ("orig" when untouched)
     bool unified;
 };
 
-TEST_F(UIToolTest, SizeMarkersUnifyWidgets) {
+TEST_F(UIToolTest, NameMarkersLocaliseTextsAndUnifySizes) {
+    loadTexts();
     const MarkerCase cases[] = {
-        {"Text", "Tip_USEML", true}, {"Text", "Tip_ML_USE", true},    {"ImageView", "Icon_USE", true},
-        {"Text", "Tip_ML", false},   {"ImageView", "Icon_ML", false}, {"Text", "Plain", false},
-        {"ImageView", "_USE", true}, {"ImageView", "Mouse", false},
+        {"Text", "Tip_USEML", "Tap to start", true},
+        {"Text", "Tip_ML_USE", "Tap to start", true},
+        {"Text", "Tip_ML", "Tap to start", false},
+        {"Text", "__Title_ML", "Farm", false},
+        {"Text", "Nope_ML", "Nope", false},  // a key without a text shows the key
+        {"Text", "Icon_USE", "orig", true},
+        {"Text", "Plain", "orig", false},
+        {"ImageView", "Icon_USE", nullptr, true},
+        {"ImageView", "Tip_ML", nullptr, false},  // not a text widget: keeps its content
+        {"ImageView", "Tip_USEML", nullptr, true},
+        {"ImageView", "Mouse", nullptr, false},
     };
     for (const MarkerCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        engine::ui::Widget* widget = std::string(c.kind) == "Text"
-                                         ? static_cast<engine::ui::Widget*>(engine::ui::Text::create())
-                                         : engine::ui::ImageView::create();
+        SCOPED_TRACE(std::string(c.kind) + " " + c.name);
+        engine::ui::Widget* widget = nullptr;
+        engine::ui::Text* text = nullptr;
+        if (std::string(c.kind) == "Text") {
+            widget = text = engine::ui::Text::create("orig", "", 20);
+        } else {
+            widget = engine::ui::ImageView::create();
+        }
         widget->setName(c.name);
         UITool::analysisNode(widget);
         EXPECT_EQ(widget->isUnifiedSize(), c.unified);
+        if (text) {
+            EXPECT_EQ(text->getString(), c.text);
+        }
     }
     engine::Node* plain = engine::Node::create();
-    plain->setName("Box_USE");
-    UITool::analysisNode(plain);  // no widget: nothing to unify
+    plain->setName("Box_USEML");
+    UITool::analysisNode(plain);  // no widget: nothing to change
     UITool::analysisNode(nullptr);
+    UITool::adaptMultiLanguage(nullptr, "Tip");
 }
 
 TEST_F(UIToolTest, HeartTimeTexts) {

@@ -5,15 +5,20 @@
 #include <cstdlib>
 
 #include "app/app_manager.h"
+#include "core/root_object.h"
+#include "data/local_data.h"
+#include "data/storage_data.h"
 #include "engine/clock.h"
 #include "engine/file_utils.h"
 #include "engine/gl_view.h"
 #include "engine/ref_counted.h"
 #include "engine/widget.h"
 #include "game/game_manager.h"
+#include "platform/stats_manager.h"
 #include "scene/base_ui.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
+#include "scene/sound_manager.h"
 
 namespace testsupport {
 
@@ -24,6 +29,11 @@ int settingsCounter = 0;
 void AppFixture::resetAll() {
     glimwickAppRelease();
     quorvane::AppManager::end();
+    quorvane::StorageData::destroyInstance();
+    quorvane::LocalData::destroyInstance();
+    quorvane::SoundManager::destroyInstance();
+    StatsManager::destroyInstance();
+    quorvane::RootObject::clearPool(0);
     quorvane::SceneManager::setScreenMaker(nullptr);
     quorvane::SingletonScene::setStackListener(nullptr);
     EngineFixture::resetPlatform();
@@ -40,6 +50,7 @@ void AppFixture::SetUp() {
     std::remove(settingsPath_.c_str());
     engine::SettingsStore::setFilePath(settingsPath_);
     writesAtStart_ = engine::SettingsStore::getInstance().writeCount();
+    engine::WallClock::setFixed(kNow);
     std::srand(1);
     quorvane::SingletonScene::setStackListener([this](const quorvane::SingletonScene::StackChange& change) {
         StackEvent event;
@@ -55,7 +66,7 @@ void AppFixture::TearDown() {
     shutdown();
     resetAll();
     engine::FileUtils::getInstance().setSearchPaths(savedSearchPaths_);
-    engine::SettingsStore::destroyInstance();
+    engine::SettingsStore::setFilePath("");
     std::remove(settingsPath_.c_str());
     app = nullptr;
     director = nullptr;
@@ -80,6 +91,19 @@ void AppFixture::shutdown() {
     Java_org_vantorix_cpp_AppActivity_jniEnd(nullptr, nullptr);
     glimwickAppRelease();
     app = nullptr;
+}
+
+void AppFixture::loadSaveState() {
+    quorvane::LocalData* local = quorvane::LocalData::getInstance();
+    quorvane::StorageData* storage = quorvane::StorageData::getInstance();
+    while (!local->isComplete()) inFrame([local] { local->onLoad(); });
+    while (!storage->isComplete()) inFrame([storage] { storage->onLoad(); });
+}
+
+void AppFixture::inFrame(const std::function<void()>& work) {
+    engine::Director* d = engine::Director::getInstance();
+    d->getScheduler()->schedule([work](float) { work(); }, this, 0.0f, 0, 0.0f, false, "app-fixture-frame");
+    d->step(kFrame);
 }
 
 void AppFixture::step(float seconds) { stepFrames(static_cast<int>(std::lround(seconds / kFrame))); }

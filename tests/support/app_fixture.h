@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ namespace testsupport {
 // seeded rand; whatever the test booted is torn down after it.
 class AppFixture : public ::testing::Test {
 protected:
+    static constexpr int64_t kNow = 1700000000;  // "now" while a test runs (2023-11-14)
+
     struct StackEvent {
         bool pushed = true;  // false: popped
         int flag = -1;
@@ -43,6 +46,12 @@ protected:
     // The host's end request, then the delegate is destroyed. Nothing when not booted.
     void shutdown();
     bool isBooted() const { return app != nullptr; }
+
+    // The configuration tables and the save state, one stage per frame, as the boot screen
+    // loads them.
+    void loadSaveState();
+    // Runs the work inside one frame (its settings flushes are then written once, at the end).
+    void inFrame(const std::function<void()>& work);
 
     // Frames of 1/60 s; seconds are rounded to the nearest frame.
     void step(float seconds);
