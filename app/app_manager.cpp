@@ -2,7 +2,18 @@
 
 #include <new>
 
+#include "core/root_object.h"
+#include "data/local_data.h"
 #include "data/storage_data.h"
+#include "engine/director.h"
+#include "engine/gl_view.h"
+#include "engine/skeletal_factory.h"
+#include "game/game_manager.h"
+#include "game/grid2d.h"
+#include "platform/stats_manager.h"
+#include "scene/scene_manager.h"
+#include "scene/singleton_scene.h"
+#include "scene/sound_manager.h"
 
 namespace quorvane {
 
@@ -41,6 +52,81 @@ std::string AppManager::formatGlobalization(const std::string& pattern, const st
         out += pattern[i];
     }
     return out;
+}
+
+void AppManager::onCreate() {
+    engine::Director* director = engine::Director::getInstance();
+    engine::GLView* view = director->getOpenGLView();
+    if (!view) {
+        view = engine::GLView::create(kViewName);
+        view->setFrameZoomFactor(kFrameZoom);
+        view->setFrameSize(kFrameWidth, kFrameHeight);
+        director->setOpenGLView(view);
+    }
+    director->setDisplayStats(false);
+    director->setAnimationInterval(kFrameInterval);
+
+    const engine::Size frame = view->getFrameSize();
+    uiRatio = frame.height > 0.0f ? frame.width / frame.height : 0.0f;
+    const bool pad = isPadSize();
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                  pad ? engine::ResolutionPolicy::FixedHeight : engine::ResolutionPolicy::FixedWidth);
+    const engine::Size visible = view->getVisibleSize();
+    fitRatio = engine::Vec2(visible.width / kDesignWidth, visible.height / kDesignHeight);
+    gameRect = engine::Rect(pad ? (visible.width - kDesignWidth) / 2.0f : 0.0f, 0.0f, kDesignWidth, kDesignHeight);
+
+    start();
+
+    SceneManager* screens = SceneManager::getInstance();
+    SingletonScene* scene = screens ? screens->createSingletonScene() : nullptr;
+    if (!scene) return;
+    screens->runUI(LogoFlag);
+    director->runWithScene(scene);
+}
+
+void AppManager::start() {
+    StorageData::getInstance()->onInit();
+    GameManager::getInstance()->onInit();
+    // The remote-configuration, advertising and purchase bridges start here once they are built.
+    StatsManager::getInstance()->onInit();
+    // The social bridge and the tutorial guide manager start here once they are built.
+}
+
+void AppManager::onPause() {
+    StorageData::getInstance()->onPause();
+    // The remote-configuration, advertising and purchase bridges pause here once they are built.
+    StatsManager::getInstance()->onPause();
+    // The social bridge pauses here once it is built.
+    SoundManager::getInstance()->onPause();
+}
+
+void AppManager::onResume() {
+    StorageData::getInstance()->onResume();
+    // The remote-configuration, advertising and purchase bridges resume here once they are built.
+    StatsManager::getInstance()->onResume();
+    // The social bridge resumes here once it is built.
+    SoundManager::getInstance()->onResume();
+}
+
+void AppManager::onDestory() {
+    if (engine::Director* director = engine::Director::peekInstance()) director->end();
+}
+
+void AppManager::end() {
+    // The scene saves as it goes, so it must go while the save store still exists.
+    if (engine::Director* director = engine::Director::peekInstance()) {
+        if (!director->isEnded()) director->end();
+    }
+    SceneManager::destroyInstance();
+    if (GameManager::_gInstance) {
+        delete GameManager::_gInstance;
+        GameManager::_gInstance = nullptr;
+    }
+    StorageData::destroyInstance();
+    LocalData::destroyInstance();
+    destroyInstance();
+    RootObject::clearPool(0);
+    engine::skeletal::Factory::destroyInstance();
 }
 
 }  // namespace quorvane

@@ -2,20 +2,63 @@
 
 #include <string>
 
+#include "engine/math.h"
 #include "engine/ref_counted.h"
 
 namespace quorvane {
 
-// The application's manager. Only what the core data needs of it exists so far: the path of a
-// per-language asset.
+// The application's manager: fits the 810 x 1440 design to the screen, brings the services up
+// in a fixed order, hands the single scene to the director, fans pause and resume out to the
+// services and tears everything down at the end.
+//
+// Fitting: a frame wider than 9:16 keeps the full design height and widens the visible area
+// (the game rectangle is centred across it); any other frame keeps the design width and
+// lengthens it (the game rectangle sits at the bottom-left).
 class AppManager : public engine::RefCounted {
 public:
+    static constexpr const char* kViewName = "Glimwick2019";
+    static constexpr float kFrameWidth = 1536.0f;  // the desktop window
+    static constexpr float kFrameHeight = 2048.0f;
+    static constexpr float kFrameZoom = 0.4f;
+    static constexpr float kPadRatio = 0.5625f;  // 810 / 1440
+    static constexpr double kFrameInterval = 1.0 / 60.0;
+
+    static AppManager* _gInstance;
     static AppManager* getInstance();
-    // Releases the singleton; the application's end does it.
+    // Releases the singleton alone (end() does it with the others).
     static void destroyInstance();
 
     ~AppManager() override = default;
+
+    virtual float getUIRatio() const { return uiRatio; }
+    virtual void setUIRatio(float ratio) { uiRatio = ratio; }
+    virtual engine::Vec2 getFitRatio() const { return fitRatio; }
+    virtual void setFitRatio(const engine::Vec2& ratio) { fitRatio = ratio; }
+    virtual engine::Rect getGameRect() const { return gameRect; }
+    virtual void setGameRect(const engine::Rect& rect) { gameRect = rect; }
     virtual bool init() { return true; }
+    // The start-up: view and fit, services, the scene with the boot screen, run.
+    virtual void onCreate();
+    virtual void onPause();
+    virtual void onResume();
+    // Asks the director to end (the exit dialog's confirm).
+    virtual void onDestory();
+    virtual void onStart() {}
+
+    // The services in their order of start.
+    static void start();
+    // Ends the director when it still runs, then deletes, each only if it exists: the screen
+    // manager, the game manager, the save store, the configuration tables and this manager;
+    // then empties the object pools and the skeletal-animation factory. Creates nothing.
+    static void end();
+
+    // The frame is wider than 9:16.
+    bool isPadSize() const { return uiRatio > kPadRatio; }
+    void fitVec2(engine::Vec2& v) const {
+        v.x *= fitRatio.x;
+        v.y *= fitRatio.y;
+    }
+    engine::Vec2 fitXY(float x, float y) const { return {x * fitRatio.x, y * fitRatio.y}; }
 
     // The pattern with its "%s" replaced by the save store's language code ("data/%s/ui.json"
     // becomes "data/de/ui.json"); "%%" gives "%". A pattern without a placeholder comes back
@@ -27,8 +70,9 @@ public:
 protected:
     AppManager() = default;
 
-private:
-    static AppManager* _gInstance;
+    float uiRatio = 0.0f;   // frame width / height
+    engine::Vec2 fitRatio;  // visible size / design size
+    engine::Rect gameRect;  // the design area inside the visible area
 };
 
 }  // namespace quorvane

@@ -1,39 +1,131 @@
-// Desktop entry point: runs the game headless on a fixed 1/60 s frame clock.
+// Desktop entry point: boots the game the way the host does and runs it headless on a fixed
+// 1/60 s frame clock.
+//
+//   glimwick [frames] [--background FRAME]... [--foreground FRAME]...
+//
+// frames (600 by default) are stepped; before the given frames the application goes to the
+// background or comes back. Then the host's end request ends the director and the delegate is
+// destroyed.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 #include <string>
 
-#include "engine/actions.h"
+#include "app/app_delegate.h"
+#include "app/app_manager.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/gl_view.h"
-#include "engine/scene.h"
-#include "engine/sprite.h"
+#include "engine/host_call.h"
+#include "engine/settings_store.h"
+#include "scene/base_ui.h"
+#include "scene/scene_manager.h"
+#include "scene/singleton_scene.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+bool readCount(const char* text, int& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (!end || *end != '\0' || value < 0 || value > 100000000) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: glimwick [frames] [--background FRAME]... [--foreground FRAME]...\n");
+    return 2;
+}
+
+std::string describeStack(const quorvane::SingletonScene* scene) {
+    if (!scene) return "no scene";
+    if (scene->getUIStack().empty()) return "empty";
+    std::string text;
+    for (const quorvane::BaseUI* ui : scene->getUIStack()) {
+        if (!text.empty()) text += ", ";
+        text += ui->getName() + " (" + std::to_string(ui->getUIFlag()) + ")";
+    }
+    return text;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     int frames = 600;
-    if (argc > 1) frames = std::atoi(argv[1]);
-    if (frames < 0) frames = 0;
+    std::set<int> background;
+    std::set<int> foreground;
+    for (int i = 1; i < argc; ++i) {
+        int value = 0;
+        if (std::strcmp(argv[i], "--background") == 0 || std::strcmp(argv[i], "--foreground") == 0) {
+            if (i + 1 >= argc || !readCount(argv[i + 1], value)) return usage();
+            (argv[i][2] == 'b' ? background : foreground).insert(value);
+            ++i;
+        } else if (readCount(argv[i], value)) {
+            frames = value;
+        } else {
+            return usage();
+        }
+    }
 
     engine::FileUtils::getInstance().setAssetRoot(GLIMWICK_ASSET_DIR);
+
+    // The host: the init hook, then the launch.
+    glimwick_app_init(nullptr);
+    AppDelegate* app = glimwickAppDelegate();
+    if (!app || !app->run()) {
+        std::fprintf(stderr, "glimwick: launch failed\n");
+        return 1;
+    }
+
     engine::Director* director = engine::Director::getInstance();
-    engine::GLView* view = engine::GLView::createWithRect("Glimwick", engine::Rect(0, 0, 1536, 2048), 0.4f);
-    view->setDesignResolutionSize(810, 1440, engine::ResolutionPolicy::FixedHeight);
-    director->setOpenGLView(view);
+    quorvane::SceneManager* screens = quorvane::SceneManager::getInstance();
+    int pauses = 0;
+    int resumes = 0;
+    size_t pushes = 0;
+    quorvane::SingletonScene::setStackListener([&pushes](const quorvane::SingletonScene::StackChange& change) {
+        if (change.kind == quorvane::SingletonScene::StackChange::Kind::Pushed) ++pushes;
+    });
+    for (int frame = 0; frame < frames; ++frame) {
+        if (background.count(frame) && !app->isInBackground()) {
+            app->enterBackground();
+            ++pauses;
+        }
+        if (foreground.count(frame) && app->isInBackground()) {
+            app->enterForeground();
+            ++resumes;
+        }
+        director->step(kFrame);
+    }
 
-    engine::Scene* scene = engine::Scene::create();
-    engine::Node* node = engine::Node::create();
-    scene->addChild(node);
-    int calls = 0;
-    node->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        {engine::MoveBy::create(0.5f, engine::Vec2(100, 0)), engine::CallFunc::create([&calls] { ++calls; })})));
-    director->runWithScene(scene);
-
-    for (int i = 0; i < frames; ++i) director->step(1.0f / 60.0f);
+    quorvane::AppManager* manager = quorvane::AppManager::getInstance();
+    const engine::Size frameSize =
+        director->getOpenGLView() ? director->getOpenGLView()->getFrameSize() : engine::Size();
     const engine::Size visible = director->getVisibleSize();
-    std::printf("glimwick: %d frames (%.2f s) stepped headless; visible %.0fx%.0f; %d timed calls\n",
-                static_cast<int>(director->getTotalFrames()), director->getTotalTime(), visible.width, visible.height,
-                calls);
+    const engine::Vec2 fit = manager->getFitRatio();
+    const engine::Rect game = manager->getGameRect();
+    const std::string stack = describeStack(screens->getSingletonScene());
+    const uint64_t stepped = director->getTotalFrames();
+    const double seconds = director->getTotalTime();
+
+    // The host ends the application, then lets the delegate go.
+    Java_org_vantorix_cpp_AppActivity_jniEnd(nullptr, nullptr);
+    const bool ended = director->isEnded();
+    glimwickAppRelease();
+    quorvane::SingletonScene::setStackListener(nullptr);
+
+    std::printf("glimwick: frame %.0fx%.0f, visible %.0fx%.0f, fit %.3f x %.3f, game rect (%.0f, %.0f, %.0f, %.0f)\n",
+                frameSize.width, frameSize.height, visible.width, visible.height, fit.x, fit.y, game.origin.x,
+                game.origin.y, game.size.width, game.size.height);
+    std::printf(
+        "glimwick: %llu frames (%.2f s) stepped; %d background / %d foreground; %zu screens pushed; "
+        "stack at the end: %s\n",
+        static_cast<unsigned long long>(stepped), seconds, pauses, resumes, pushes, stack.c_str());
+    std::printf("glimwick: %zu host calls; %zu settings writes; director %s; torn down\n",
+                engine::HostCall::defaultHost().calls().size(), engine::SettingsStore::getInstance().writeCount(),
+                ended ? "ended by the host" : "still running");
     engine::Director::destroyInstance();
-    return 0;
+    return ended ? 0 : 1;
 }

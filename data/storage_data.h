@@ -54,6 +54,8 @@ public:
     // ---------------------------------------------------------------------------------------
 
     static StorageData* getInstance();
+    // The singleton if it exists; never creates it (tear-down asks this).
+    static StorageData* peekInstance() { return _gInstance; }
     // Deletes the singleton without saving (the application's end does it; tests reset with it).
     static void destroyInstance();
 

@@ -34,6 +34,9 @@ public:
     Vec2 getVisibleOrigin() const;
     Size getWinSize() const;
 
+    // The frame-rate overlay; nothing is drawn here, the switch is kept.
+    void setDisplayStats(bool display) { displayStats_ = display; }
+    bool isDisplayStats() const { return displayStats_; }
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
     double getAnimationInterval() const { return animationInterval_; }
 
@@ -105,6 +108,7 @@ private:
     double animationInterval_ = 1.0 / 60.0;
     uint64_t totalFrames_ = 0;
     double totalTime_ = 0.0;
+    bool displayStats_ = false;
     bool animating_ = true;
     bool paused_ = false;
     bool inFrame_ = false;

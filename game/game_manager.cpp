@@ -32,8 +32,8 @@ GameManager::GameManager()
       tipProp_(0),
       failNum_(0),
       reviveAmout_(0),
-      gameVideoItem_(-1),
-      levelVideoItem_(-1),
+      gameVideoItem_(NoItem),
+      levelVideoItem_(NoItem),
       cat_(nullptr),
       physicsWorld_(nullptr),
       differGridY_(0),
@@ -73,8 +73,8 @@ void GameManager::onClear(bool all) {
     tipLucky_ = 0;
     tipLuckyLimit_ = 0;
     gameState_ = game::Cleared;
-    gameVideoItem_ = -1;
-    levelVideoItem_ = -1;
+    gameVideoItem_ = NoItem;
+    levelVideoItem_ = NoItem;
     if (all) {
         items_.clear();
         resetLevelCounters();

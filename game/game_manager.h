@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/item.h"
+#include "data/storage_types.h"
 #include "engine/math.h"
 #include "game/game_types.h"
 #include "game/grid2d.h"
@@ -44,8 +45,8 @@ public:
     QUORVANE_PROPERTY(int, failNum_, FailNum)
     QUORVANE_PROPERTY(int, reviveAmout_, ReviveAmout)
     // In-level (7 to 9) and pre-level props offered for a video; -1 none.
-    QUORVANE_PROPERTY(int, gameVideoItem_, GameVideoItem)
-    QUORVANE_PROPERTY(int, levelVideoItem_, LevelVideoItem)
+    QUORVANE_PROPERTY(ItemID, gameVideoItem_, GameVideoItem)
+    QUORVANE_PROPERTY(ItemID, levelVideoItem_, LevelVideoItem)
     QUORVANE_PROPERTY(Cat*, cat_, Cat)
 
 public:

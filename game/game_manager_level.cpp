@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/json_tool.h"
+#include "data/storage_data.h"
 #include "data/z_csv_parser.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -85,7 +86,9 @@ bool GameManager::gotoGame(int level) {
         return false;
     }
 
-    // TODO(storage): IsOldLevel = level != StorageData::getUnlockLevel().
+    // A replay is any level but the one the player is to win next. The raw unlock level is
+    // compared, not the value capped at 340, so that 340 is a replay once it has been won.
+    isOldLevel_ = level != StorageData::getInstance()->getPlayer()->level;
     levelTypes_.clear();
     currentLevel_ = level;
     levelDoc_.Swap(doc);

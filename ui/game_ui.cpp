@@ -14,9 +14,20 @@ GameUI* GameUI::create() {
     return nullptr;
 }
 
+GameUI* GameUI::create(const std::string& name) {
+    auto* ui = new (std::nothrow) GameUI();
+    BaseUI* base = ui;
+    if (ui && base->init() && base->init(name)) {
+        ui->autorelease();
+        return ui;
+    }
+    delete ui;
+    return nullptr;
+}
+
 bool GameUI::init() {
     setName("GameUI");
-    return engine::Layer::init();
+    return BaseUI::init();
 }
 
 void GameUI::onInit() {}

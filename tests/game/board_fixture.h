@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/storage_data.h"
 #include "engine/director.h"
 #include "engine/gl_view.h"
 #include "engine/scene.h"
@@ -51,6 +52,7 @@ protected:
 
     void TearDown() override {
         delete GameManager::_gInstance;
+        StorageData::destroyInstance();
         for (Bubble* b : owned_) b->returnToPool();
         owned_.clear();
         RootObject::clearPool(Bubble::getTypeIndex());

@@ -262,8 +262,8 @@ TEST_F(GameStates, ClearingKeepsWhatEachResetPromises) {
     gm_->setCurrentLevel(12);
     gm_->setFailNum(3);
     gm_->setReviveAmout(1);
-    gm_->setGameVideoItem(8);
-    gm_->setLevelVideoItem(3);
+    gm_->setGameVideoItem(FireBall);
+    gm_->setLevelVideoItem(AddFive);
     gm_->addRemainTypes(1);
     gm_->setGameState(game::Ready);
 

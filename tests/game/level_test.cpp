@@ -50,6 +50,20 @@ protected:
     std::vector<std::string> logged_;
 };
 
+TEST_F(LevelFile, ALevelOtherThanTheNextToWinIsAReplay) {
+    struct Case {
+        int playerLevel;  // the raw unlock level: 341 once level 340 is won
+        int played;
+        bool replay;
+    };
+    const Case cases[] = {{340, 340, false}, {341, 340, true}, {901, 901, false}, {902, 901, true}};
+    for (const Case& c : cases) {
+        StorageData::getInstance()->getPlayer()->level = c.playerLevel;
+        ASSERT_TRUE(gm_->gotoGame(c.played));
+        EXPECT_EQ(gm_->getIsOldLevel(), c.replay) << "unlock level " << c.playerLevel << ", playing " << c.played;
+    }
+}
+
 TEST_F(LevelFile, AFileWithOnlyShotsAndModeReadsDefaults) {
     ASSERT_TRUE(gm_->gotoGame(901));
     const GameInfo& info = gm_->gameInfo;

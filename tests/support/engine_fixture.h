@@ -12,6 +12,11 @@ constexpr float kFrame = 1.0f / 60.0f;
 // A fresh director with a 810 x 1440 design view and a running scene. Time moves only
 // when the test steps it.
 class EngineFixture : public ::testing::Test {
+public:
+    // Clears the platform layer's caches and singletons (layouts, skeletal and frame
+    // animation data, audio, host calls); SetUp and TearDown both do it.
+    static void resetPlatform();
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -21,10 +26,6 @@ protected:
     void stepFrames(int frames);
     // Queues a tap (began and ended) at a design point and steps one frame.
     void tap(const engine::Vec2& point);
-    // Clears the platform layer's caches and singletons (layouts, skeletal and frame
-    // animation data, audio, host calls); SetUp and TearDown both do it.
-    static void resetPlatform();
-
     engine::Director* director = nullptr;
     engine::Scene* scene = nullptr;
 };
