@@ -222,7 +222,6 @@ public:
 
     static constexpr int kDailyUnlockLevel = 18;
     static constexpr int kDailyGifts = 7;
-    static constexpr const char* kDailyRewardPath = "data/dailyReward.json";
 
     zone::DailyReward* getDailyReward() { return &dailyReward; }
     bool haveDailyReward() const { return dailyReward.state == StateAvailable; }
@@ -327,9 +326,6 @@ public:
     // ---------------------------------------------------------------------------------------
     // Reward boxes
     // ---------------------------------------------------------------------------------------
-
-    static constexpr const char* kStarRewardPath = "data/starReward.json";
-    static constexpr const char* kCrownRewardPath = "data/crownReward.json";
 
     zone::RewardBox* getRewardBox(BoxId id) { return id == CrownBox ? &crownBox : &starBox; }
     bool haveRewardBox(BoxId id) { return getRewardBox(id)->state == StateReady; }

@@ -146,15 +146,15 @@ int StorageData::successLevel(int n, bool crown, int stars) {
 
 void StorageData::doUnlock(int level) {
     unlockGuide(level);
-    if (level >= 18 && dailyReward.state == StateLocked) {
+    if (level >= kDailyUnlockLevel && dailyReward.state == StateLocked) {
         dailyReward.state = StateAvailable;
         saveDailyReward();
     }
-    if (level >= 22 && starterPack.state == StateLocked) {
+    if (level >= kStarterUnlockLevel && starterPack.state == StateLocked) {
         starterPack.state = StateOffer;
         saveStarterPack();
     }
-    if (level >= 10 && balloon.state == StateLocked) {
+    if (level >= kBalloonUnlockLevel && balloon.state == StateLocked) {
         balloon.state = StateReady;
         balloon.current = 1200;
         balloon.end = 1440;
