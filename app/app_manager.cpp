@@ -10,6 +10,7 @@
 #include "engine/skeletal_factory.h"
 #include "game/game_manager.h"
 #include "game/grid2d.h"
+#include "platform/ads_manager.h"
 #include "platform/stats_manager.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
@@ -87,14 +88,18 @@ void AppManager::onCreate() {
 void AppManager::start() {
     StorageData::getInstance()->onInit();
     GameManager::getInstance()->onInit();
-    // The remote-configuration, advertising and purchase bridges start here once they are built.
+    // The remote-configuration bridge starts here once it is built.
+    AdsManager::getInstance()->onInit();
+    // The purchase bridge starts here once it is built.
     StatsManager::getInstance()->onInit();
     // The social bridge and the tutorial guide manager start here once they are built.
 }
 
 void AppManager::onPause() {
     StorageData::getInstance()->onPause();
-    // The remote-configuration, advertising and purchase bridges pause here once they are built.
+    // The remote-configuration bridge pauses here once it is built.
+    AdsManager::getInstance()->onPause();
+    // The purchase bridge pauses here once it is built.
     StatsManager::getInstance()->onPause();
     // The social bridge pauses here once it is built.
     SoundManager::getInstance()->onPause();
@@ -102,7 +107,9 @@ void AppManager::onPause() {
 
 void AppManager::onResume() {
     StorageData::getInstance()->onResume();
-    // The remote-configuration, advertising and purchase bridges resume here once they are built.
+    // The remote-configuration bridge resumes here once it is built.
+    AdsManager::getInstance()->onResume();
+    // The purchase bridge resumes here once it is built.
     StatsManager::getInstance()->onResume();
     // The social bridge resumes here once it is built.
     SoundManager::getInstance()->onResume();

@@ -121,6 +121,15 @@ TEST_F(Startup, TheLaunchRunsTheSingleSceneWithItsTicks) {
     EXPECT_EQ(director->getTotalFrames(), 61u);
 }
 
+TEST_F(Startup, StartTakesTheBannerDown) {
+    boot();
+    int hides = 0;
+    for (const auto& call : hostCalls()) {
+        hides += call.classPath == "org/vantorix/cpp/AdsManager" && call.method == "jniHideBannerAds";
+    }
+    EXPECT_EQ(hides, 1);
+}
+
 TEST_F(Startup, TheInitHookLogsItsNameAndReplacesAnEarlierDelegate) {
     std::vector<std::string> lines;
     engine::LogSink previous = engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
