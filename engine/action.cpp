@@ -359,6 +359,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     action->retain();
     action->fresh_ = updating_;
+    if (updating_) ++freshDuringPass_;
     element->actions.push_back(action);
     action->startWithTarget(target);
 }
@@ -472,10 +473,14 @@ void ActionManager::update(float dt) {
             if (element->paused) break;
         }
     }
-    for (Element* element : elements_) {
-        for (Action* action : element->actions) {
-            if (action) action->fresh_ = false;
+    // Only a pass that started actions has marks to clear.
+    if (freshDuringPass_ > 0) {
+        for (Element* element : elements_) {
+            for (Action* action : element->actions) {
+                if (action) action->fresh_ = false;
+            }
         }
+        freshDuringPass_ = 0;
     }
     updating_ = false;
     compact();

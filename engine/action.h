@@ -207,6 +207,7 @@ private:
     std::vector<Element*> elements_;
     std::unordered_map<const Node*, Element*> index_;
     bool updating_ = false;
+    size_t freshDuringPass_ = 0;
 };
 
 }  // namespace engine
