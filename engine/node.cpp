@@ -82,22 +82,28 @@ void Node::insertChild(Node* child, int localZOrder) {
     onChildrenChanged();
 }
 
-void Node::detachChild(Node* child, size_t index, bool cleanup) {
+// Exit hooks may edit this node's children (take a sibling away, add one, remove the child
+// itself): the child is looked up by identity only once they have run.
+void Node::detachChild(Node* child, bool cleanup) {
+    child->detaching_ = true;
     if (child->running_) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
     if (cleanup) child->cleanup();
+    child->detaching_ = false;
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    children_.erase(it);
     child->parent_ = nullptr;
-    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
     child->release();
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-    if (!child || child->parent_ != this) return;
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
-    detachChild(child, static_cast<size_t>(it - children_.begin()), cleanup);
+    // A child already on its way out (its own exit hook asked again) is removed once.
+    if (!child || child->parent_ != this || child->detaching_) return;
+    if (std::find(children_.begin(), children_.end(), child) == children_.end()) return;
+    detachChild(child, cleanup);
     onChildrenChanged();
 }
 
@@ -109,10 +115,17 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
     if (Node* child = getChildByName(name)) removeChild(child, cleanup);
 }
 
+// The children present at the call go, last first; a child that an exit hook adds meanwhile
+// stays, and one that a hook already took away is skipped.
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     if (children_.empty()) return;
-    // Exit hooks may touch the tree; detach from a copy, last first.
-    while (!children_.empty()) detachChild(children_.back(), children_.size() - 1, cleanup);
+    std::vector<Node*> leaving = getChildren();
+    for (Node* child : leaving) child->retain();
+    for (auto it = leaving.rbegin(); it != leaving.rend(); ++it) {
+        Node* child = *it;
+        if (child->parent_ == this && !child->detaching_) detachChild(child, cleanup);
+    }
+    for (Node* child : leaving) child->release();
     onChildrenChanged();
 }
 
@@ -339,7 +352,9 @@ void Node::cleanup() {
     unscheduleAllCallbacks();
     unscheduleUpdate();
     std::vector<Node*> children = getChildren();
+    for (Node* child : children) child->retain();
     for (Node* child : children) child->cleanup();
+    for (Node* child : children) child->release();
 }
 
 // --- actions --------------------------------------------------------------------------------

@@ -189,7 +189,7 @@ private:
     void sortChildren() const;
     void updateDisplayedOpacity(uint8_t parentOpacity);
     void updateDisplayedColor(const Color3B& parentColor);
-    void detachChild(Node* child, size_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
 
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;
@@ -222,6 +222,7 @@ private:
 
     bool running_ = false;
     bool transitionFinished_ = false;
+    bool detaching_ = false;  // its exit hooks are running on the way out of its parent
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,106 @@ TEST_F(Nodes, SpritesFromMissingFilesOrFramesAreNone) {
     EXPECT_EQ(empty->getAnchorPoint(), Vec2(0.5f, 0.5f));
     EXPECT_FALSE(empty->setTexture("no/such/picture.png"));
     EXPECT_TRUE(empty->getPictureName().empty());
+}
+
+// A child whose exit hook runs a given action (typically: take a sibling away).
+struct ExitHook : Node {
+    std::function<void()> onLeave;
+    static ExitHook* make(const std::string& name) {
+        auto* node = new ExitHook;
+        node->setName(name);
+        node->autorelease();
+        return node;
+    }
+    void onExit() override {
+        if (onLeave) {
+            std::function<void()> call = onLeave;
+            onLeave = nullptr;  // once
+            call();
+        }
+        Node::onExit();
+    }
+};
+
+TEST_F(Nodes, AnExitHookThatRemovesASiblingLeavesAConsistentList) {
+    Node* parent = Node::create();
+    scene->addChild(parent);
+    ExitHook* a = ExitHook::make("a");
+    Node* b = named("b");
+    Node* c = named("c");
+    parent->addChild(b);
+    parent->addChild(a);
+    parent->addChild(c);
+    b->retain();
+    a->onLeave = [parent, b] { parent->removeChild(b); };
+    parent->removeChild(a);
+    EXPECT_EQ(names(parent), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(b->getParent(), nullptr);
+    EXPECT_EQ(a->getParent(), nullptr);
+    EXPECT_FALSE(b->isRunning());
+    b->release();
+}
+
+TEST_F(Nodes, RemoveAllChildrenSurvivesExitHooksThatEditTheList) {
+    Node* parent = Node::create();
+    scene->addChild(parent);
+    ExitHook* last = ExitHook::make("last");
+    ExitHook* middle = ExitHook::make("middle");
+    Node* first = named("first");
+    parent->addChild(first);
+    parent->addChild(middle);
+    parent->addChild(last);
+    // Removal goes last first: "last" takes "middle" away, "middle" would take "first".
+    last->onLeave = [parent, middle] { parent->removeChild(middle); };
+    middle->onLeave = [parent, first] { parent->removeChild(first); };
+    first->retain();
+    parent->removeAllChildren();
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
+    EXPECT_EQ(first->getParent(), nullptr);
+    EXPECT_FALSE(first->isRunning());
+    first->release();
+
+    // A hook that adds a sibling keeps it: only the children present at the call go.
+    ExitHook* adder = ExitHook::make("adder");
+    parent->addChild(adder);
+    parent->addChild(named("plain"));
+    adder->onLeave = [parent] { parent->addChild(named("newcomer")); };
+    parent->removeAllChildren();
+    EXPECT_EQ(names(parent), (std::vector<std::string>{"newcomer"}));
+    EXPECT_TRUE(parent->getChildByName("newcomer")->isRunning());
+}
+
+TEST_F(Nodes, AChildRemovingItselfFromItsOwnExitHookIsRemovedOnce) {
+    Node* parent = Node::create();
+    scene->addChild(parent);
+    ExitHook* self = ExitHook::make("self");
+    parent->addChild(self);
+    parent->addChild(named("other"));
+    self->onLeave = [self] { self->removeFromParent(); };
+    self->retain();
+    const unsigned held = self->getReferenceCount();
+    parent->removeChild(self);
+    EXPECT_EQ(names(parent), (std::vector<std::string>{"other"}));
+    EXPECT_EQ(self->getParent(), nullptr);
+    EXPECT_EQ(self->getReferenceCount(), held - 1);  // the parent's reference went exactly once
+    self->release();
+}
+
+TEST_F(Nodes, EnterAndExitWalksSurviveHooksThatAddAndRemoveSiblings) {
+    Node* parent = Node::create();
+    ExitHook* remover = ExitHook::make("remover");
+    Node* victim = named("victim");
+    parent->addChild(remover);
+    parent->addChild(victim);
+    scene->addChild(parent);
+    victim->retain();
+    remover->onLeave = [parent, victim] { parent->removeChild(victim); };
+    parent->removeFromParent();  // the walk of the parent's exit meets a removed sibling
+    EXPECT_FALSE(remover->isRunning());
+    EXPECT_FALSE(victim->isRunning());
+    EXPECT_EQ(victim->getParent(), nullptr);
+    EXPECT_EQ(names(parent), (std::vector<std::string>{"remover"}));
+    victim->release();
 }
 
 TEST_F(Nodes, RemoveAllChildrenExitsThemAll) {
