@@ -361,7 +361,7 @@ void Node::cleanup() {
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    actionManager()->addAction(action, this, !running_);
+    actionManager()->addAction(action, this, holdsNewWork());
     return action;
 }
 
@@ -382,15 +382,15 @@ size_t Node::getNumberOfRunningActions() const { return actionManager()->getNumb
 void Node::schedule(ScheduleCallback callback, const std::string& key) { schedule(std::move(callback), 0.0f, key); }
 
 void Node::schedule(ScheduleCallback callback, float interval, const std::string& key) {
-    scheduler()->schedule(std::move(callback), this, interval, !running_, key);
+    scheduler()->schedule(std::move(callback), this, interval, holdsNewWork(), key);
 }
 
 void Node::schedule(ScheduleCallback callback, float interval, unsigned repeat, float delay, const std::string& key) {
-    scheduler()->schedule(std::move(callback), this, interval, repeat, delay, !running_, key);
+    scheduler()->schedule(std::move(callback), this, interval, repeat, delay, holdsNewWork(), key);
 }
 
 void Node::scheduleOnce(ScheduleCallback callback, float delay, const std::string& key) {
-    scheduler()->schedule(std::move(callback), this, 0.0f, 0, delay, !running_, key);
+    scheduler()->schedule(std::move(callback), this, 0.0f, 0, delay, holdsNewWork(), key);
 }
 
 void Node::unschedule(const std::string& key) { scheduler()->unschedule(key, this); }
@@ -402,7 +402,7 @@ bool Node::isScheduled(const std::string& key) const { return scheduler()->isSch
 void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
 
 void Node::scheduleUpdateWithPriority(int priority) {
-    scheduler()->scheduleUpdate([this](float dt) { update(dt); }, this, priority, !running_);
+    scheduler()->scheduleUpdate([this](float dt) { update(dt); }, this, priority, holdsNewWork());
 }
 
 void Node::unscheduleUpdate() { scheduler()->unscheduleUpdate(this); }
@@ -410,11 +410,13 @@ void Node::unscheduleUpdate() { scheduler()->unscheduleUpdate(this); }
 void Node::update(float) {}
 
 void Node::pause() {
+    paused_ = true;
     scheduler()->pauseTarget(this);
     actionManager()->pauseTarget(this);
 }
 
 void Node::resume() {
+    paused_ = false;
     scheduler()->resumeTarget(this);
     actionManager()->resumeTarget(this);
 }

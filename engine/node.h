@@ -174,7 +174,9 @@ public:
     void unscheduleUpdate();
     virtual void update(float dt);
 
-    // Pauses or resumes this node's actions and schedules (not its children's).
+    // Pauses or resumes this node's actions and schedules (not its children's). Actions and
+    // schedules added while the node is paused (or outside a running scene) wait as well, until
+    // resume (or entering the scene); stopping them does not lift the pause.
     void pause();
     void resume();
 
@@ -190,6 +192,8 @@ private:
     void updateDisplayedOpacity(uint8_t parentOpacity);
     void updateDisplayedColor(const Color3B& parentColor);
     void detachChild(Node* child, bool cleanup);
+    // New actions and schedules start paused.
+    bool holdsNewWork() const { return paused_ || !running_; }
 
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;
@@ -222,7 +226,8 @@ private:
 
     bool running_ = false;
     bool transitionFinished_ = false;
-    bool detaching_ = false;  // its exit hooks are running on the way out of its parent
+    bool detaching_ = false;
+    bool paused_ = false;  // its exit hooks are running on the way out of its parent
 };
 
 }  // namespace engine

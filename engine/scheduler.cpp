@@ -112,29 +112,45 @@ void Scheduler::update(float frameTime) {
         Timer* timer = timers_[i];
         if (timer->dead || isTargetPaused(timer->target)) continue;
         timer->elapsed += dt;
-        bool fire = false;
-        if (timer->waitingForDelay) {
-            if (timer->elapsed + kTimeEpsilon >= timer->delay) fire = true;
-        } else if (timer->elapsed + kTimeEpsilon >= timer->interval) {
-            fire = true;
-        }
-        if (!fire) continue;
-
-        const float passed = static_cast<float>(timer->elapsed);
-        if (timer->waitingForDelay) {
-            timer->waitingForDelay = false;
-            timer->elapsed = std::max(0.0, timer->elapsed - timer->delay);
-        } else {
-            timer->elapsed = 0;
-        }
-        ++timer->timesFired;
-        const bool last = timer->repeat != kRepeatForever && timer->timesFired > timer->repeat;
-        if (last) timer->dead = true;
-        timer->callback(passed);
+        runDue(*timer, dt);
     }
 
     updating_ = false;
     purgeDead();
+}
+
+// Fires once for every interval (or the delay) that has passed, keeping what is left over for
+// the next: counted runs follow the frame clock whatever the frame length. Every-frame timers
+// run once a frame with the frame time.
+void Scheduler::runDue(Timer& timer, double frameTime) {
+    if (!timer.waitingForDelay && timer.interval <= 0.0) {
+        timer.elapsed = 0;
+        fire(timer, static_cast<float>(frameTime));
+        return;
+    }
+    for (unsigned runs = 0; !timer.dead && !isTargetPaused(timer.target); ++runs) {
+        const double due = timer.waitingForDelay ? timer.delay : timer.interval;
+        if (timer.elapsed + kTimeEpsilon < due) return;
+        if (runs == kMaxRunsPerFrame) {
+            timer.elapsed = 0;  // a backlog this long is dropped; the next interval starts afresh
+            return;
+        }
+        timer.elapsed -= due;
+        timer.waitingForDelay = false;
+        fire(timer, static_cast<float>(due));
+        // After the delay, an every-frame timer waits for the next frame.
+        if (timer.interval <= 0.0) {
+            timer.elapsed = 0;
+            return;
+        }
+    }
+}
+
+void Scheduler::fire(Timer& timer, float passed) {
+    ++timer.timesFired;
+    if (timer.repeat != kRepeatForever && timer.timesFired > timer.repeat) timer.dead = true;
+    // The callback may unschedule or replace this very timer; the entry lives until the walk ends.
+    timer.callback(passed);
 }
 
 void Scheduler::purgeDead() {

@@ -11,22 +11,27 @@ namespace engine {
 using ScheduleCallback = std::function<void(float)>;
 
 // Timed callbacks on the frame clock, kept per target (a node or any object address).
-// Order is deterministic: per-frame updates by priority then by arrival, then the timers
-// by arrival.
+// Order is deterministic: per-frame updates by priority then by arrival, then the timers in
+// one arrival order across all targets (a key scheduled again goes to the end).
 class Scheduler {
 public:
     static constexpr unsigned kRepeatForever = std::numeric_limits<unsigned>::max();
     // Times within this margin count as reached, so that 6 frames of 1/60 s make 0.1 s.
     static constexpr double kTimeEpsilon = 1e-6;
+    // The most runs one timer makes in one frame; a longer backlog is dropped.
+    static constexpr unsigned kMaxRunsPerFrame = 600;
 
     Scheduler() = default;
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
-    // Calls back every `interval` seconds (0: every frame), first after `delay`, then
-    // `repeat` more times (kRepeatForever: until unscheduled). The callback receives the
-    // time accumulated since it last fired. Scheduling a key again replaces the old entry.
+    // Calls back every `interval` seconds (0: every frame), first after `delay` (no delay:
+    // after the first interval), then `repeat` more times (kRepeatForever: until
+    // unscheduled). Overshoot is kept: in one frame a timer runs once for every interval that
+    // has passed (at most kMaxRunsPerFrame times), and each run receives the time it stands
+    // for (the interval, the delay, or for an every-frame timer the frame time). Scheduling a
+    // key again replaces the old entry.
     void schedule(ScheduleCallback callback, const void* target, float interval, unsigned repeat, float delay,
                   bool paused, const std::string& key);
     void schedule(ScheduleCallback callback, const void* target, float interval, bool paused, const std::string& key) {
@@ -74,6 +79,8 @@ private:
     };
 
     Timer* findTimer(const std::string& key, const void* target);
+    void runDue(Timer& timer, double frameTime);
+    void fire(Timer& timer, float passed);
     void purgeDead();
 
     std::vector<Timer*> timers_;
