@@ -37,7 +37,9 @@ private:
 
 // Receives one touch at a time. onTouchBegan claims the touch by answering true; only a
 // claiming listener hears the rest of it. A swallowing listener that claims hides the touch
-// from the listeners below it.
+// from the listeners below it. When the claiming listener's node hides, leaves the running
+// scene or the listener is disabled, the touch ends for it with one onTouchCancelled and the
+// claim is let go: at once when the node leaves, at the touch's next event otherwise.
 class TouchListener : public EventListener {
 public:
     static TouchListener* create();
@@ -54,7 +56,8 @@ private:
     TouchListener() : EventListener(Kind::TouchOneByOne) {}
     friend class EventDispatcher;
     bool swallow_ = false;
-    int claimedTouch_ = -1;
+    int claimedTouch_ = -1;  // the id of the touch it holds, -1 for none
+    size_t rank_ = 0;        // its place in the dispatcher's touch order
 };
 
 class KeyboardListener : public EventListener {

@@ -25,6 +25,8 @@ Node* Node::create() {
     return node;
 }
 
+uint64_t Node::graphVersion_ = 0;
+
 Node::Node() = default;
 
 Node::~Node() {
@@ -73,6 +75,7 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->orderOfArrival_ = nextArrival++;
     children_.push_back(child);
     childrenSorted_ = false;
+    ++graphVersion_;
     if (cascadeOpacity_) child->updateDisplayedOpacity(displayedOpacity_);
     if (cascadeColor_) child->updateDisplayedColor(displayedColor_);
     if (running_) {
@@ -95,6 +98,7 @@ void Node::detachChild(Node* child, bool cleanup) {
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end()) return;
     children_.erase(it);
+    ++graphVersion_;
     child->parent_ = nullptr;
     child->release();
 }
@@ -192,6 +196,13 @@ void Node::setLocalZOrder(int z) {
     localZOrder_ = z;
     orderOfArrival_ = nextArrival++;
     if (parent_) parent_->childrenSorted_ = false;
+    ++graphVersion_;
+}
+
+void Node::setGlobalZOrder(float z) {
+    if (globalZOrder_ == z) return;
+    globalZOrder_ = z;
+    ++graphVersion_;
 }
 
 // --- geometry -------------------------------------------------------------------------------
@@ -337,6 +348,9 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
+    // A touch this node's listeners hold ends for them now, while the tree above is intact
+    // (a widget tells its scroll view).
+    if (Director* director = Director::peekInstance()) director->getEventDispatcher()->cancelTouchesOf(this);
     std::vector<Node*> children = getChildren();
     for (Node* child : children) child->retain();
     for (Node* child : children) {

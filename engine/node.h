@@ -56,10 +56,13 @@ public:
 
     virtual void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZOrder_; }
-    void setGlobalZOrder(float z) { globalZOrder_ = z; }
+    void setGlobalZOrder(float z);
     float getGlobalZOrder() const { return globalZOrder_; }
     // Arrival order among siblings; the later arrival of equal local z sits on top.
     uint64_t getOrderOfArrival() const { return orderOfArrival_; }
+    // Counts every change of any tree's shape or drawing order (children joining or leaving,
+    // local or global z); whoever orders nodes by the tree keeps its order while it stays.
+    static uint64_t getGraphVersion() { return graphVersion_; }
 
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
@@ -187,6 +190,8 @@ protected:
     virtual void onChildrenChanged() {}
 
 private:
+    friend class EventDispatcher;
+
     void insertChild(Node* child, int localZOrder);
     void sortChildren() const;
     void updateDisplayedOpacity(uint8_t parentOpacity);
@@ -194,6 +199,8 @@ private:
     void detachChild(Node* child, bool cleanup);
     // New actions and schedules start paused.
     bool holdsNewWork() const { return paused_ || !running_; }
+
+    static uint64_t graphVersion_;
 
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;
@@ -227,7 +234,8 @@ private:
     bool running_ = false;
     bool transitionFinished_ = false;
     bool detaching_ = false;
-    bool paused_ = false;  // its exit hooks are running on the way out of its parent
+    bool paused_ = false;
+    uint64_t drawRank_ = 0;  // place in the running scene's drawing order, kept by the dispatcher  // its exit hooks are running on the way out of its parent
 };
 
 }  // namespace engine

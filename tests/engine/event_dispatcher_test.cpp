@@ -90,6 +90,79 @@ TEST_F(Events, AnInvisibleNodeOrOneOutsideTheSceneTakesNoTouch) {
     gone->release();
 }
 
+TEST_F(Events, AListenerThatHidesItsNodeOnBeganIsCancelledOnceAndStealsNothingLater) {
+    touchable("below", Rect(0, 0, 300, 100), true);
+    Node* hider = touchable("hider", Rect(0, 0, 100, 100), true);
+    // Its listener hides its own node as it takes the touch.
+    director->getEventDispatcher()->removeEventListenersForTarget(hider);
+    TouchListener* listener = TouchListener::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this, hider](Touch* touch, Event*) {
+        if (!hider->getWorldBoundingBox().containsPoint(touch->getLocation())) return false;
+        log.push_back("hider began");
+        hider->setVisible(false);
+        return true;
+    };
+    listener->onTouchMoved = [this](Touch*, Event*) { log.push_back("hider moved"); };
+    listener->onTouchEnded = [this](Touch*, Event*) { log.push_back("hider ended"); };
+    listener->onTouchCancelled = [this](Touch*, Event*) { log.push_back("hider cancelled"); };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, hider);
+
+    director->queueTouchBegan(0, Vec2(50, 50));
+    director->queueTouchMoved(0, Vec2(60, 50));
+    director->queueTouchEnded(0, Vec2(60, 50));
+    stepFrames(1);
+    // The claimed began stays swallowed; the claim ends with one cancel.
+    EXPECT_EQ(log, (std::vector<std::string>{"hider began", "hider cancelled"}));
+
+    // Shown again, it declines a touch beside it: that touch is the lower node's, whole.
+    log.clear();
+    hider->setVisible(true);
+    director->queueTouchBegan(0, Vec2(250, 50));
+    director->queueTouchMoved(0, Vec2(260, 50));
+    director->queueTouchEnded(0, Vec2(260, 50));
+    stepFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"below began", "below moved", "below ended"}));
+}
+
+TEST_F(Events, AClaimingNodeHiddenMidTouchIsCancelledAtTheNextEventOnly) {
+    touchable("below", Rect(0, 0, 100, 100), false);
+    Node* top = touchable("top", Rect(0, 0, 100, 100), false);
+    director->queueTouchBegan(0, Vec2(50, 50));
+    stepFrames(1);
+    top->setVisible(false);
+    director->queueTouchMoved(0, Vec2(55, 50));
+    stepFrames(1);
+    top->setVisible(true);  // too late: the touch is no longer its
+    director->queueTouchMoved(0, Vec2(60, 50));
+    director->queueTouchEnded(0, Vec2(60, 50));
+    stepFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"top began", "below began", "top cancelled", "below moved",
+                                             "below moved", "below ended"}));
+}
+
+TEST_F(Events, AClaimingNodeThatLeavesIsCancelledAtOnceAndNeverHearsTheRest) {
+    touchable("below", Rect(0, 0, 100, 100), false);
+    Node* parent = Node::create();
+    scene->addChild(parent, 5);
+    touchable("leaver", Rect(0, 0, 100, 100), true, 0, parent);
+    director->queueTouchBegan(0, Vec2(50, 50));
+    stepFrames(1);
+    parent->retain();
+    parent->removeFromParentAndCleanup(false);  // its subtree leaves with it
+    EXPECT_EQ(log, (std::vector<std::string>{"leaver began", "leaver cancelled"}));
+    scene->addChild(parent, 5);  // back before the finger lifts
+    director->queueTouchMoved(0, Vec2(60, 50));
+    director->queueTouchEnded(0, Vec2(60, 50));
+    stepFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"leaver began", "leaver cancelled"}));
+    // The next touch is an ordinary one.
+    log.clear();
+    tap(Vec2(50, 50));
+    EXPECT_EQ(log, (std::vector<std::string>{"leaver began", "leaver ended"}));
+    parent->release();
+}
+
 TEST_F(Events, OnlyTheClaimingListenerHearsMovesAndTheEnd) {
     touchable("a", Rect(0, 0, 100, 100), false);
     touchable("b", Rect(200, 0, 100, 100), false);

@@ -161,6 +161,34 @@ TEST_F(ScrollViewTest, DragMovesTheContainerAndTakesTheTouchFromAButton) {
     EXPECT_EQ(events_.back(), Event::AutoScrollEnded);
 }
 
+TEST_F(ScrollViewTest, AButtonRemovedDuringADragEndsTheDrag) {
+    auto* button = engine::ui::Button::create("res/button.png");
+    button->setPosition(Vec2(200, 1800));  // world (300, 300)
+    view_->addChild(button);
+    events_.clear();
+    director_->queueTouchBegan(0, Vec2(300, 300));
+    director_->queueTouchMoved(0, Vec2(300, 350));
+    frames(1);
+    ASSERT_TRUE(view_->isDragging());
+    button->removeFromParent();
+    EXPECT_FALSE(view_->isDragging());
+    EXPECT_EQ(count(Event::ScrollingEnded), 1);
+    EXPECT_FALSE(view_->isAutoScrolling()) << "a cancelled drag carries nothing on";
+    const Vec2 at = view_->getInnerContainerPosition();
+    director_->queueTouchMoved(0, Vec2(300, 450));
+    director_->queueTouchEnded(0, Vec2(300, 450));
+    frames(2);
+    EXPECT_EQ(view_->getInnerContainerPosition(), at);
+    EXPECT_EQ(count(Event::ScrollingEnded), 1);
+    // The next drag on the view itself works.
+    director_->queueTouchBegan(1, Vec2(400, 200));
+    director_->queueTouchMoved(1, Vec2(400, 260));
+    director_->queueTouchEnded(1, Vec2(400, 260));
+    frames(1);
+    EXPECT_GE(view_->getInnerContainerPosition().y, at.y + 60.0f);  // the drag, then its glide
+    EXPECT_EQ(count(Event::ScrollingEnded), 2);
+}
+
 TEST_F(ScrollViewTest, ShortPressOnAButtonStillClicks) {
     auto* button = engine::ui::Button::create("res/button.png");
     button->setName("LevelBtn");

@@ -186,6 +186,43 @@ TEST_F(WidgetTest, CallbackMayRemoveItsOwnWidget) {
     frames(1);
 }
 
+TEST_F(WidgetTest, AButtonThatHidesItsDialogOnPressEndsCleanly) {
+    engine::Node* dialog = engine::Node::create();
+    scene_->addChild(dialog, 10);
+    Button* close = addButton("CloseBtn", Vec2(200, 300), dialog);
+    close->setTouchCallback([this, dialog](Widget* sender, Type type) {
+        heard_.push_back(sender->getName() + " " + name(type));
+        if (type == Type::Began) dialog->setVisible(false);
+    });
+    addButton("OtherBtn", Vec2(500, 300));
+    director_->queueTap(Vec2(200, 300));
+    frames(1);
+    EXPECT_EQ(heard_, (std::vector<std::string>{"CloseBtn began", "CloseBtn cancelled"}));
+    EXPECT_FALSE(close->isHighlighted());
+    heard_.clear();
+    director_->queueTap(Vec2(500, 300));
+    frames(1);
+    EXPECT_EQ(heard_, (std::vector<std::string>{"OtherBtn began", "OtherBtn ended", "OtherBtn click"}));
+}
+
+TEST_F(WidgetTest, AButtonRemovedMidTouchIsCancelledAndNeverClicks) {
+    engine::Node* dialog = engine::Node::create();
+    scene_->addChild(dialog, 10);
+    Button* button = addButton("PlayBtn", Vec2(200, 300), dialog);
+    dialog->retain();
+    director_->queueTouchBegan(0, Vec2(200, 300));
+    frames(1);
+    EXPECT_TRUE(button->isHighlighted());
+    dialog->removeFromParent();
+    EXPECT_FALSE(button->isHighlighted());
+    EXPECT_EQ(heard_, (std::vector<std::string>{"PlayBtn began", "PlayBtn cancelled"}));
+    scene_->addChild(dialog, 10);
+    director_->queueTouchEnded(0, Vec2(200, 300));
+    frames(1);
+    EXPECT_EQ(heard_.size(), 2u) << "the end of a touch it lost is not its";
+    dialog->release();
+}
+
 TEST_F(WidgetTest, ButtonShowsTheLookOfItsState) {
     Button* button = Button::create("res/button.png", "res/button_down.png");
     scene_->addChild(button);
