@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
@@ -10,8 +11,18 @@
 
 namespace engine {
 
+// How far into a picture file its size is looked for: a JPEG's frame header may follow
+// metadata segments of up to 64 KiB each.
+inline constexpr size_t kMaxPictureHeaderBytes = 1u << 20;
+
+// The pixel size a picture file's first bytes give: PNG (IHDR) or JPEG (the first frame
+// header, SOF0 to SOF15, found by walking the segments). 0 x 0 for any other file and for a
+// header that does not hold together (cut short, a bad segment, image data or the end of the
+// image before a frame header, a zero width or height).
+Size pictureSizeFromHeader(const unsigned char* data, size_t size);
+
 // A picture known by its file. Nothing is decoded; the pixel size is read from the file's
-// header where the format is known (PNG), otherwise it stays unknown (0 x 0).
+// header where the format is known (PNG, JPEG), otherwise it stays unknown (0 x 0).
 class Texture : public RefCounted {
 public:
     static Texture* createFromFile(const std::string& path);  // null when the file is missing

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,110 @@ TEST_F(TextureTest, TextureKnowsItsPathAndPngSize) {
     EXPECT_FALSE(unknown->hasPixelSize());
     EXPECT_EQ(textures()->addImage("res/missing.png"), nullptr);
     EXPECT_EQ(textures()->getTextureForKey("res/missing.png"), nullptr);
+}
+
+// JPEG header bytes: SOI, then the given segments.
+std::vector<unsigned char> jpeg(std::initializer_list<std::vector<unsigned char>> segments) {
+    std::vector<unsigned char> bytes = {0xFF, 0xD8};
+    for (const auto& segment : segments) bytes.insert(bytes.end(), segment.begin(), segment.end());
+    return bytes;
+}
+
+// A segment with its length field; the payload as given.
+std::vector<unsigned char> segment(unsigned char marker, const std::vector<unsigned char>& payload) {
+    const size_t length = payload.size() + 2;
+    std::vector<unsigned char> bytes = {0xFF, marker, static_cast<unsigned char>(length >> 8),
+                                        static_cast<unsigned char>(length & 0xFF)};
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}
+
+std::vector<unsigned char> frameHeader(unsigned char marker, int width, int height) {
+    return segment(marker, {8, static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height & 0xFF),
+                            static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width & 0xFF), 1, 1,
+                            0x11, 0});
+}
+
+TEST_F(TextureTest, JpegSizesComeFromTheFrameHeader) {
+    Texture* background = textures()->addImage("res/background.jpg");
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->getPixelSize(), engine::Size(64, 48));
+
+    const std::vector<unsigned char> app0 = segment(0xE0, {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
+    const std::vector<unsigned char> huffman = segment(0xC4, std::vector<unsigned char>(17, 0));
+    const std::vector<unsigned char> arithmetic = segment(0xCC, {0, 0});
+    const std::vector<unsigned char> scan = segment(0xDA, {1, 1, 0, 0, 0x3F, 0});
+    std::vector<unsigned char> filled = jpeg({app0});
+    filled.insert(filled.end(), {0xFF, 0xFF, 0xFF});  // fill bytes before a marker
+    const std::vector<unsigned char> sof = frameHeader(0xC0, 1080, 1920);
+    filled.insert(filled.end(), sof.begin(), sof.end());
+    std::vector<unsigned char> restart = jpeg({app0});
+    restart.insert(restart.end(), {0xFF, 0xD3});  // a marker without a length
+    const std::vector<unsigned char> wide = frameHeader(0xC1, 65535, 1);
+    restart.insert(restart.end(), wide.begin(), wide.end());
+    std::vector<unsigned char> cut = jpeg({app0, frameHeader(0xC0, 640, 480)});
+    cut.resize(cut.size() - 6);  // ends inside the frame header
+
+    const struct {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        engine::Size size;
+    } cases[] = {
+        {"baseline after JFIF", jpeg({app0, frameHeader(0xC0, 640, 480)}), {640, 480}},
+        {"progressive", jpeg({app0, frameHeader(0xC2, 30, 20)}), {30, 20}},
+        {"tables that look like frame markers are skipped", jpeg({huffman, arithmetic, frameHeader(0xC0, 7, 9)}),
+         {7, 9}},
+        {"fill bytes", filled, {1080, 1920}},
+        {"standalone marker", restart, {65535, 1}},
+        {"truncated frame header", cut, {}},
+        {"image data before any frame header", jpeg({app0, scan, frameHeader(0xC0, 5, 5)}), {}},
+        {"end of image first", jpeg({{0xFF, 0xD9}, frameHeader(0xC0, 5, 5)}), {}},
+        {"segment length below two", jpeg({{0xFF, 0xE1, 0x00, 0x01}, frameHeader(0xC0, 5, 5)}), {}},
+        {"segment longer than the file", jpeg({{0xFF, 0xE1, 0xFF, 0xFF, 1, 2, 3}}), {}},
+        {"frame header too short", jpeg({segment(0xC0, {8, 0, 10})}), {}},
+        {"zero height", jpeg({frameHeader(0xC0, 640, 0)}), {}},
+        {"no marker where one must be", jpeg({app0, {0x12, 0x34}, frameHeader(0xC0, 5, 5)}), {}},
+        {"second start of image", jpeg({{0xFF, 0xD8}, frameHeader(0xC0, 5, 5)}), {}},
+        {"only the start", jpeg({}), {}},
+        {"fill bytes to the end", jpeg({std::vector<unsigned char>(5000, 0xFF)}), {}},
+        {"not a JPEG", {0xFF, 0xD9, 0xFF, 0xC0, 0, 11, 8, 0, 10, 0, 10}, {}},
+        {"empty", {}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(engine::pictureSizeFromHeader(c.bytes.data(), c.bytes.size()), c.size) << c.what;
+    }
+}
+
+TEST_F(TextureTest, AJpegFrameHeaderFarIntoTheFileIsFoundWithinTheBound) {
+    // Metadata segments (at most 64 KiB each) may come before the frame header.
+    auto withMetadata = [](size_t segments) {
+        std::vector<unsigned char> bytes = {0xFF, 0xD8};
+        for (size_t i = 0; i < segments; ++i) {
+            const std::vector<unsigned char> metadata = segment(0xE1, std::vector<unsigned char>(65533, 0x2A));
+            bytes.insert(bytes.end(), metadata.begin(), metadata.end());
+        }
+        const std::vector<unsigned char> sof = frameHeader(0xC0, 2048, 1536);
+        bytes.insert(bytes.end(), sof.begin(), sof.end());
+        return bytes;
+    };
+    const std::string folder = ::testing::TempDir();
+    auto write = [&](const std::string& name, const std::vector<unsigned char>& bytes) {
+        const std::string path = folder + name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(file, nullptr);
+        if (file) {
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
+        return path;
+    };
+    Texture* near = textures()->addImage(write("glimwick_near.jpg", withMetadata(3)));
+    ASSERT_NE(near, nullptr);
+    EXPECT_EQ(near->getPixelSize(), engine::Size(2048, 1536));
+    const size_t tooMany = engine::kMaxPictureHeaderBytes / 65537 + 1;
+    Texture* far = textures()->addImage(write("glimwick_far.jpg", withMetadata(tooMany)));
+    ASSERT_NE(far, nullptr) << "the file is there; only its size is unknown";
+    EXPECT_FALSE(far->hasPixelSize());
 }
 
 TEST_F(TextureTest, AsyncLoadsCompleteOnLaterFramesInRequestOrderMissingIncluded) {
