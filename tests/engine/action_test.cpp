@@ -94,6 +94,32 @@ INSTANTIATE_TEST_SUITE_P(
                    60}),
     [](const ::testing::TestParamInfo<TimingCase>& param) { return "Case" + std::to_string(param.index); });
 
+TEST_F(Actions, ASequenceHandsEachStepsLeftoverTimeToTheNext) {
+    // 0.11 s is no whole number of frames: each move ends 0.0067 s or 0.0133 s into a frame,
+    // and that time belongs to the next move.
+    bool fired = false;
+    Node* node = addNode();
+    node->runAction(Sequence::create({MoveBy::create(0.11f, Vec2(110, 0)), MoveBy::create(0.11f, Vec2(0, 110)),
+                                      MoveBy::create(0.11f, Vec2(-110, 0)), mark(fired)}));
+    const struct {
+        int frame;
+        float x, y;
+    } checks[] = {
+        {7, 110.0f, 110.0f * (7.0f / 60 - 0.11f) / 0.11f},            // 0.0067 s into the second move
+        {10, 110.0f, 110.0f * (10.0f / 60 - 0.11f) / 0.11f},          // 0.0567 s into it
+        {14, 110.0f - 110.0f * (14.0f / 60 - 0.22f) / 0.11f, 110.0f},  // 0.0133 s into the third
+    };
+    int frame = 0;
+    for (const auto& check : checks) {
+        for (; frame < check.frame; ++frame) director->step(testsupport::kFrame);
+        EXPECT_NEAR(node->getPositionX(), check.x, 0.01f) << "frame " << check.frame;
+        EXPECT_NEAR(node->getPositionY(), check.y, 0.01f) << "frame " << check.frame;
+    }
+    // 0.33 s in all: the 20th frame, not the 21st that three moves of 7 whole frames would take.
+    EXPECT_EQ(frame + framesUntil(fired), 20);
+    EXPECT_NEAR(node->getPositionX(), 0.0f, 1e-3);
+}
+
 TEST_F(Actions, RepeatCountsItsRunsAndCallsEachOnce) {
     int calls = 0;
     Node* node = addNode();
@@ -190,6 +216,39 @@ TEST_F(Actions, EasingsStartAtZeroEndAtOneAndBackOutOvershoots) {
             EXPECT_GT(peak, 1.05f);
         } else {
             EXPECT_LE(peak, 1.0f) << name;
+        }
+        probe->release();
+    }
+}
+
+TEST_F(Actions, EasingsTakeTheirShapeInTheMiddleOfTheRange) {
+    struct Probe : IntervalAction {
+        Probe() : IntervalAction(1.0f) {}
+        void update(float t) override { last = t; }
+        float last = -1.0f;
+    };
+    // Values at a quarter, a half and three quarters of a one-second action.
+    const struct {
+        const char* name;
+        std::function<EaseAction*(IntervalAction*)> make;
+        float at[3];
+    } cases[] = {
+        {"sine in", [](IntervalAction* a) { return EaseSineIn::create(a); }, {0.07612f, 0.29289f, 0.61732f}},
+        {"sine out", [](IntervalAction* a) { return EaseSineOut::create(a); }, {0.38268f, 0.70711f, 0.92388f}},
+        {"sine in-out", [](IntervalAction* a) { return EaseSineInOut::create(a); }, {0.14645f, 0.5f, 0.85355f}},
+        {"back in", [](IntervalAction* a) { return EaseBackIn::create(a); }, {-0.06414f, -0.08770f, 0.18259f}},
+        {"back out", [](IntervalAction* a) { return EaseBackOut::create(a); }, {0.81741f, 1.08770f, 1.06414f}},
+        {"in rate 2", [](IntervalAction* a) { return EaseIn::create(a, 2.0f); }, {0.0625f, 0.25f, 0.5625f}},
+        {"out rate 2", [](IntervalAction* a) { return EaseOut::create(a, 2.0f); }, {0.5f, 0.70711f, 0.86603f}},
+        {"in-out rate 2", [](IntervalAction* a) { return EaseInOut::create(a, 2.0f); }, {0.125f, 0.5f, 0.875f}},
+    };
+    for (const auto& c : cases) {
+        auto* probe = new Probe;
+        Node* node = addNode();
+        node->runAction(c.make(probe));
+        for (float expected : c.at) {
+            step(0.25f);
+            EXPECT_NEAR(probe->last, expected, 1e-4) << c.name;
         }
         probe->release();
     }

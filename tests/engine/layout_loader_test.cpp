@@ -288,9 +288,16 @@ TEST_F(LayoutTest, NodesLeavingTheTreeDuringAClipAreSafe) {
     timeline->play("idle", true);
     badge->runAction(timeline);
     frames(1);
-    badge->getChildByName("Icon")->removeFromParent();
+    Node* icon = badge->getChildByName("Icon");
+    ASSERT_NE(icon, nullptr);
+    icon->removeFromParent();
     frames(5);
-    badge->removeFromParent();
+    EXPECT_EQ(badge->getChildByName("Icon"), nullptr);
+    EXPECT_TRUE(timeline->isPlaying());
+    EXPECT_NEAR(timeline->getCurrentFrame(), 36.0f, 1e-3) << "six frames into the loop";
+    badge->removeFromParent();  // the last reference: the badge goes, and its clip with it
+    EXPECT_EQ(scene_->getChildrenCount(), 0u);
+    EXPECT_EQ(director_->getActionManager()->getNumberOfRunningActions(), 0u);
     frames(5);
 }
 
