@@ -37,8 +37,8 @@ struct TouchScene {
                 if (i <= kButtonsPerPanel) {
                     ui::Button* button = ui::Button::create();
                     button->setContentSize(Size(120, 60));
-                    button->setPosition(Vec2(80.0f + 130.0f * static_cast<float>(i % 5),
-                                             100.0f + 70.0f * static_cast<float>(i / 5)));
+                    button->setPosition(
+                        Vec2(80.0f + 130.0f * static_cast<float>(i % 5), 100.0f + 70.0f * static_cast<float>(i / 5)));
                     panel->addChild(button);
                     top = button;
                 } else {

@@ -83,11 +83,7 @@ std::vector<Action*> retainAll(const std::vector<Action*>& actions) {
 
 Sequence* Sequence::create(std::initializer_list<Action*> actions) { return create(std::vector<Action*>(actions)); }
 
-Sequence* Sequence::create(const std::vector<Action*>& actions) {
-    auto* sequence = new Sequence(actions);
-    sequence->autorelease();
-    return sequence;
-}
+Sequence* Sequence::create(const std::vector<Action*>& actions) { return autoreleased(new Sequence(actions)); }
 
 Sequence::Sequence(const std::vector<Action*>& actions)
     : IntervalAction(totalDuration(actions)), actions_(retainAll(actions)) {}
@@ -171,11 +167,7 @@ void Sequence::update(float t) {
 
 Spawn* Spawn::create(std::initializer_list<Action*> actions) { return create(std::vector<Action*>(actions)); }
 
-Spawn* Spawn::create(const std::vector<Action*>& actions) {
-    auto* spawn = new Spawn(actions);
-    spawn->autorelease();
-    return spawn;
-}
+Spawn* Spawn::create(const std::vector<Action*>& actions) { return autoreleased(new Spawn(actions)); }
 
 Spawn::Spawn(const std::vector<Action*>& actions)
     : IntervalAction(longestDuration(actions)), actions_(retainAll(actions)) {}
@@ -236,11 +228,7 @@ bool Spawn::isDone() const {
 
 // --- Repeat ---------------------------------------------------------------------------------
 
-Repeat* Repeat::create(Action* action, unsigned times) {
-    auto* repeat = new Repeat(action, times);
-    repeat->autorelease();
-    return repeat;
-}
+Repeat* Repeat::create(Action* action, unsigned times) { return autoreleased(new Repeat(action, times)); }
 
 Repeat::Repeat(Action* action, unsigned times)
     : IntervalAction(action->getDuration() * static_cast<float>(times)), inner_(action), times_(times) {
@@ -302,11 +290,7 @@ bool Repeat::isDone() const { return !innerRunning_ && completed_ == times_; }
 
 // --- RepeatForever --------------------------------------------------------------------------
 
-RepeatForever* RepeatForever::create(Action* action) {
-    auto* repeat = new RepeatForever(action);
-    repeat->autorelease();
-    return repeat;
-}
+RepeatForever* RepeatForever::create(Action* action) { return autoreleased(new RepeatForever(action)); }
 
 RepeatForever::RepeatForever(Action* action) : inner_(action) { inner_->retain(); }
 

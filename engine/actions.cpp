@@ -20,18 +20,11 @@ float cubicBezier(float a, float b, float c, float d, float t) {
 
 }  // namespace
 
-// Each factory below is a plain `new` + autorelease; the classes keep their constructors private.
-DelayTime* DelayTime::create(float duration) {
-    auto* a = new DelayTime(duration);
-    a->autorelease();
-    return a;
-}
+// The factories hand a new action to the autorelease pool; the classes keep their constructors
+// private.
+DelayTime* DelayTime::create(float duration) { return autoreleased(new DelayTime(duration)); }
 
-MoveBy* MoveBy::create(float duration, const Vec2& delta) {
-    auto* a = new MoveBy(duration, delta);
-    a->autorelease();
-    return a;
-}
+MoveBy* MoveBy::create(float duration, const Vec2& delta) { return autoreleased(new MoveBy(duration, delta)); }
 
 void MoveBy::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
@@ -48,11 +41,7 @@ void MoveBy::update(float t) {
     previous_ = next;
 }
 
-MoveTo* MoveTo::create(float duration, const Vec2& position) {
-    auto* a = new MoveTo(duration, position);
-    a->autorelease();
-    return a;
-}
+MoveTo* MoveTo::create(float duration, const Vec2& position) { return autoreleased(new MoveTo(duration, position)); }
 
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
@@ -60,9 +49,7 @@ void MoveTo::startWithTarget(Node* target) {
 }
 
 JumpBy* JumpBy::create(float duration, const Vec2& delta, float height, int jumps) {
-    auto* a = new JumpBy(duration, delta, height, jumps);
-    a->autorelease();
-    return a;
+    return autoreleased(new JumpBy(duration, delta, height, jumps));
 }
 
 void JumpBy::startWithTarget(Node* target) {
@@ -84,9 +71,7 @@ void JumpBy::update(float t) {
 }
 
 JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int jumps) {
-    auto* a = new JumpTo(duration, position, height, jumps);
-    a->autorelease();
-    return a;
+    return autoreleased(new JumpTo(duration, position, height, jumps));
 }
 
 void JumpTo::startWithTarget(Node* target) {
@@ -95,9 +80,7 @@ void JumpTo::startWithTarget(Node* target) {
 }
 
 BezierBy* BezierBy::create(float duration, const BezierConfig& config) {
-    auto* a = new BezierBy(duration, config);
-    a->autorelease();
-    return a;
+    return autoreleased(new BezierBy(duration, config));
 }
 
 void BezierBy::startWithTarget(Node* target) {
@@ -117,9 +100,7 @@ void BezierBy::update(float t) {
 }
 
 BezierTo* BezierTo::create(float duration, const BezierConfig& config) {
-    auto* a = new BezierTo(duration, config);
-    a->autorelease();
-    return a;
+    return autoreleased(new BezierTo(duration, config));
 }
 
 void BezierTo::startWithTarget(Node* target) {
@@ -133,9 +114,7 @@ void BezierTo::startWithTarget(Node* target) {
 ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
-    auto* a = new ScaleTo(duration, scaleX, scaleY);
-    a->autorelease();
-    return a;
+    return autoreleased(new ScaleTo(duration, scaleX, scaleY));
 }
 
 void ScaleTo::startWithTarget(Node* target) {
@@ -155,9 +134,7 @@ void ScaleTo::update(float t) {
 ScaleBy* ScaleBy::create(float duration, float scale) { return create(duration, scale, scale); }
 
 ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY) {
-    auto* a = new ScaleBy(duration, scaleX, scaleY);
-    a->autorelease();
-    return a;
+    return autoreleased(new ScaleBy(duration, scaleX, scaleY));
 }
 
 void ScaleBy::startWithTarget(Node* target) {
@@ -166,11 +143,7 @@ void ScaleBy::startWithTarget(Node* target) {
     deltaY_ = startY_ * byY_ - startY_;
 }
 
-RotateTo* RotateTo::create(float duration, float degrees) {
-    auto* a = new RotateTo(duration, degrees);
-    a->autorelease();
-    return a;
-}
+RotateTo* RotateTo::create(float duration, float degrees) { return autoreleased(new RotateTo(duration, degrees)); }
 
 void RotateTo::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
@@ -184,11 +157,7 @@ void RotateTo::update(float t) {
     if (target_) target_->setRotation(start_ + delta_ * t);
 }
 
-RotateBy* RotateBy::create(float duration, float degrees) {
-    auto* a = new RotateBy(duration, degrees);
-    a->autorelease();
-    return a;
-}
+RotateBy* RotateBy::create(float duration, float degrees) { return autoreleased(new RotateBy(duration, degrees)); }
 
 void RotateBy::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
@@ -199,11 +168,7 @@ void RotateBy::update(float t) {
     if (target_) target_->setRotation(start_ + delta_ * t);
 }
 
-FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-    auto* a = new FadeTo(duration, opacity);
-    a->autorelease();
-    return a;
-}
+FadeTo* FadeTo::create(float duration, uint8_t opacity) { return autoreleased(new FadeTo(duration, opacity)); }
 
 void FadeTo::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
@@ -214,22 +179,12 @@ void FadeTo::update(float t) {
     if (target_) target_->setOpacity(lerpByte(start_, end_, t));
 }
 
-FadeIn* FadeIn::create(float duration) {
-    auto* a = new FadeIn(duration);
-    a->autorelease();
-    return a;
-}
+FadeIn* FadeIn::create(float duration) { return autoreleased(new FadeIn(duration)); }
 
-FadeOut* FadeOut::create(float duration) {
-    auto* a = new FadeOut(duration);
-    a->autorelease();
-    return a;
-}
+FadeOut* FadeOut::create(float duration) { return autoreleased(new FadeOut(duration)); }
 
 TintTo* TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) {
-    auto* a = new TintTo(duration, Color3B(r, g, b));
-    a->autorelease();
-    return a;
+    return autoreleased(new TintTo(duration, Color3B(r, g, b)));
 }
 
 void TintTo::startWithTarget(Node* target) {
@@ -243,61 +198,37 @@ void TintTo::update(float t) {
         Color3B(lerpByte(start_.r, end_.r, t), lerpByte(start_.g, end_.g, t), lerpByte(start_.b, end_.b, t)));
 }
 
-CallFunc* CallFunc::create(std::function<void()> call) {
-    auto* a = new CallFunc(std::move(call));
-    a->autorelease();
-    return a;
-}
+CallFunc* CallFunc::create(std::function<void()> call) { return autoreleased(new CallFunc(std::move(call))); }
 
 void CallFunc::update(float) {
     if (call_) call_();
 }
 
-CallFuncN* CallFuncN::create(std::function<void(Node*)> call) {
-    auto* a = new CallFuncN(std::move(call));
-    a->autorelease();
-    return a;
-}
+CallFuncN* CallFuncN::create(std::function<void(Node*)> call) { return autoreleased(new CallFuncN(std::move(call))); }
 
 void CallFuncN::update(float) {
     if (call_) call_(target_);
 }
 
-RemoveSelf* RemoveSelf::create(bool cleanup) {
-    auto* a = new RemoveSelf(cleanup);
-    a->autorelease();
-    return a;
-}
+RemoveSelf* RemoveSelf::create(bool cleanup) { return autoreleased(new RemoveSelf(cleanup)); }
 
 void RemoveSelf::update(float) {
     if (target_) target_->removeFromParentAndCleanup(cleanup_);
 }
 
-Show* Show::create() {
-    auto* a = new Show;
-    a->autorelease();
-    return a;
-}
+Show* Show::create() { return autoreleased(new Show); }
 
 void Show::update(float) {
     if (target_) target_->setVisible(true);
 }
 
-Hide* Hide::create() {
-    auto* a = new Hide;
-    a->autorelease();
-    return a;
-}
+Hide* Hide::create() { return autoreleased(new Hide); }
 
 void Hide::update(float) {
     if (target_) target_->setVisible(false);
 }
 
-Place* Place::create(const Vec2& position) {
-    auto* a = new Place(position);
-    a->autorelease();
-    return a;
-}
+Place* Place::create(const Vec2& position) { return autoreleased(new Place(position)); }
 
 void Place::update(float) {
     if (target_) target_->setPosition(position_);
@@ -323,12 +254,8 @@ void EaseAction::stop() {
 
 void EaseAction::update(float t) { inner_->update(ease(t)); }
 
-#define ENGINE_DEFINE_EASE_CREATE(Name)         \
-    Name* Name::create(IntervalAction* inner) { \
-        auto* a = new Name(inner);              \
-        a->autorelease();                       \
-        return a;                               \
-    }
+#define ENGINE_DEFINE_EASE_CREATE(Name) \
+    Name* Name::create(IntervalAction* inner) { return autoreleased(new Name(inner)); }
 ENGINE_DEFINE_EASE_CREATE(EaseSineIn)
 ENGINE_DEFINE_EASE_CREATE(EaseSineOut)
 ENGINE_DEFINE_EASE_CREATE(EaseSineInOut)
@@ -351,21 +278,9 @@ float EaseBackOut::ease(float t) const {
 
 float EaseBackIn::ease(float t) const { return t * t * ((kBackOvershoot + 1.0f) * t - kBackOvershoot); }
 
-EaseIn* EaseIn::create(IntervalAction* inner, float rate) {
-    auto* a = new EaseIn(inner, rate);
-    a->autorelease();
-    return a;
-}
-EaseOut* EaseOut::create(IntervalAction* inner, float rate) {
-    auto* a = new EaseOut(inner, rate);
-    a->autorelease();
-    return a;
-}
-EaseInOut* EaseInOut::create(IntervalAction* inner, float rate) {
-    auto* a = new EaseInOut(inner, rate);
-    a->autorelease();
-    return a;
-}
+EaseIn* EaseIn::create(IntervalAction* inner, float rate) { return autoreleased(new EaseIn(inner, rate)); }
+EaseOut* EaseOut::create(IntervalAction* inner, float rate) { return autoreleased(new EaseOut(inner, rate)); }
+EaseInOut* EaseInOut::create(IntervalAction* inner, float rate) { return autoreleased(new EaseInOut(inner, rate)); }
 
 float EaseIn::ease(float t) const { return std::pow(t, rate_); }
 float EaseOut::ease(float t) const { return std::pow(t, 1.0f / rate_); }

@@ -8,22 +8,12 @@
 
 namespace engine {
 
-TouchListener* TouchListener::create() {
-    auto* listener = new TouchListener;
-    listener->autorelease();
-    return listener;
-}
+TouchListener* TouchListener::create() { return autoreleased(new TouchListener); }
 
-KeyboardListener* KeyboardListener::create() {
-    auto* listener = new KeyboardListener;
-    listener->autorelease();
-    return listener;
-}
+KeyboardListener* KeyboardListener::create() { return autoreleased(new KeyboardListener); }
 
 CustomListener* CustomListener::create(const std::string& eventName, std::function<void(CustomEvent*)> callback) {
-    auto* listener = new CustomListener(eventName, std::move(callback));
-    listener->autorelease();
-    return listener;
+    return autoreleased(new CustomListener(eventName, std::move(callback)));
 }
 
 EventDispatcher::~EventDispatcher() {
@@ -185,8 +175,7 @@ std::vector<EventListener*> EventDispatcher::ordered(EventListener::Kind kind, c
 void EventDispatcher::refreshTouchOrder() {
     Director* director = Director::peekInstance();
     const Node* scene = director ? director->getRunningScene() : nullptr;
-    if (orderedGraph_ == Node::getGraphVersion() && orderedListeners_ == listenersVersion_ &&
-        orderedScene_ == scene)
+    if (orderedGraph_ == Node::getGraphVersion() && orderedListeners_ == listenersVersion_ && orderedScene_ == scene)
         return;
     rankScene();
     touchOrder_.clear();

@@ -233,9 +233,9 @@ private:
 
     bool running_ = false;
     bool transitionFinished_ = false;
-    bool detaching_ = false;
+    bool detaching_ = false;  // its exit hooks are running on the way out of its parent
     bool paused_ = false;
-    uint64_t drawRank_ = 0;  // place in the running scene's drawing order, kept by the dispatcher  // its exit hooks are running on the way out of its parent
+    uint64_t drawRank_ = 0;  // place in the running scene's drawing order, kept by the dispatcher
 };
 
 }  // namespace engine

@@ -52,6 +52,14 @@ private:
     bool draining_ = false;
 };
 
+// Hands a new object's first reference to the autorelease pool and answers the object:
+// `return autoreleased(new MoveBy(duration, delta));` is a whole create() factory.
+template <class T>
+T* autoreleased(T* object) {
+    object->autorelease();
+    return object;
+}
+
 // Retains a new value and releases the old one.
 template <class T>
 void assignRetained(T*& slot, T* value) {

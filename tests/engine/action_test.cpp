@@ -105,8 +105,8 @@ TEST_F(Actions, ASequenceHandsEachStepsLeftoverTimeToTheNext) {
         int frame;
         float x, y;
     } checks[] = {
-        {7, 110.0f, 110.0f * (7.0f / 60 - 0.11f) / 0.11f},            // 0.0067 s into the second move
-        {10, 110.0f, 110.0f * (10.0f / 60 - 0.11f) / 0.11f},          // 0.0567 s into it
+        {7, 110.0f, 110.0f * (7.0f / 60 - 0.11f) / 0.11f},             // 0.0067 s into the second move
+        {10, 110.0f, 110.0f * (10.0f / 60 - 0.11f) / 0.11f},           // 0.0567 s into it
         {14, 110.0f - 110.0f * (14.0f / 60 - 0.22f) / 0.11f, 110.0f},  // 0.0133 s into the third
     };
     int frame = 0;

@@ -137,8 +137,8 @@ TEST_F(Events, AClaimingNodeHiddenMidTouchIsCancelledAtTheNextEventOnly) {
     director->queueTouchMoved(0, Vec2(60, 50));
     director->queueTouchEnded(0, Vec2(60, 50));
     stepFrames(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"top began", "below began", "top cancelled", "below moved",
-                                             "below moved", "below ended"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"top began", "below began", "top cancelled", "below moved", "below moved",
+                                             "below ended"}));
 }
 
 TEST_F(Events, AClaimingNodeThatLeavesIsCancelledAtOnceAndNeverHearsTheRest) {

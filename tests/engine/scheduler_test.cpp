@@ -30,9 +30,8 @@ TEST_F(Schedules, IntervalsOverTenSecondsFireTheirExactCounts) {
     };
     // Intervals that are no whole number of frames keep their overshoot, and one shorter than a
     // frame fires more than once in it.
-    const std::vector<Case> cases = {{1.0f / 60.0f, 600}, {0.1f, 100},  {1.0f, 10},         {0.0f, 600},
-                                     {0.5f, 20},          {0.025f, 400}, {0.03f, 333},       {0.11f, 90},
-                                     {1.0f / 120.0f, 1200}};
+    const std::vector<Case> cases = {{1.0f / 60.0f, 600}, {0.1f, 100},  {1.0f, 10},  {0.0f, 600},          {0.5f, 20},
+                                     {0.025f, 400},       {0.03f, 333}, {0.11f, 90}, {1.0f / 120.0f, 1200}};
     std::vector<int> fired(cases.size(), 0);
     Node* node = addNode();
     for (size_t i = 0; i < cases.size(); ++i) {

@@ -56,9 +56,9 @@ std::vector<unsigned char> segment(unsigned char marker, const std::vector<unsig
 }
 
 std::vector<unsigned char> frameHeader(unsigned char marker, int width, int height) {
-    return segment(marker, {8, static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height & 0xFF),
-                            static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width & 0xFF), 1, 1,
-                            0x11, 0});
+    return segment(marker,
+                   {8, static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height & 0xFF),
+                    static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width & 0xFF), 1, 1, 0x11, 0});
 }
 
 TEST_F(TextureTest, JpegSizesComeFromTheFrameHeader) {
@@ -88,7 +88,8 @@ TEST_F(TextureTest, JpegSizesComeFromTheFrameHeader) {
     } cases[] = {
         {"baseline after JFIF", jpeg({app0, frameHeader(0xC0, 640, 480)}), {640, 480}},
         {"progressive", jpeg({app0, frameHeader(0xC2, 30, 20)}), {30, 20}},
-        {"tables that look like frame markers are skipped", jpeg({huffman, arithmetic, frameHeader(0xC0, 7, 9)}),
+        {"tables that look like frame markers are skipped",
+         jpeg({huffman, arithmetic, frameHeader(0xC0, 7, 9)}),
          {7, 9}},
         {"fill bytes", filled, {1080, 1920}},
         {"standalone marker", restart, {65535, 1}},
