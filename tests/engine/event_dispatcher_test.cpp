@@ -247,7 +247,7 @@ namespace {
 class LayerTouches : public EngineFixture {};
 
 struct CountingLayer : Layer {
-    int began = 0, ended = 0;
+    int began = 0, ended = 0, cancelled = 0, moved = 0;
     bool claim = true;
     static CountingLayer* make() {
         auto* layer = new CountingLayer;
@@ -260,6 +260,8 @@ struct CountingLayer : Layer {
         return claim;
     }
     void onTouchEnded(Touch*, Event*) override { ++ended; }
+    void onTouchMoved(Touch*, Event*) override { ++moved; }
+    void onTouchCancelled(Touch*, Event*) override { ++cancelled; }
 };
 
 TEST_F(LayerTouches, ALayerTakesTouchesOnlyOnceEnabledAndSwallowsWhatItClaims) {
@@ -281,6 +283,24 @@ TEST_F(LayerTouches, ALayerTakesTouchesOnlyOnceEnabledAndSwallowsWhatItClaims) {
     EXPECT_EQ(below->began, 2);  // not claimed, so it goes through
     top->setTouchEnabled(false);
     EXPECT_FALSE(top->isTouchEnabled());
+}
+
+TEST_F(LayerTouches, ALayerHiddenMidTouchHearsOneCancelAndNothingMore) {
+    CountingLayer* layer = CountingLayer::make();
+    scene->addChild(layer);
+    layer->setTouchEnabled(true);
+    director->queueTouchBegan(0, Vec2(100, 100));
+    director->queueTouchMoved(0, Vec2(110, 100));
+    stepFrames(1);
+    layer->setVisible(false);
+    director->queueTouchMoved(0, Vec2(120, 100));
+    director->queueTouchMoved(0, Vec2(130, 100));
+    director->queueTouchEnded(0, Vec2(130, 100));
+    stepFrames(1);
+    EXPECT_EQ(layer->began, 1);
+    EXPECT_EQ(layer->moved, 1);
+    EXPECT_EQ(layer->cancelled, 1);
+    EXPECT_EQ(layer->ended, 0);
 }
 
 }  // namespace

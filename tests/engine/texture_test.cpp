@@ -173,6 +173,21 @@ TEST_F(TextureTest, RequestsMadeInsideACompletionWaitForTheNextFrame) {
     EXPECT_EQ(done, (std::vector<std::string>{"first", "second"}));
 }
 
+TEST_F(TextureTest, APausedDirectorHoldsCompletionsUntilItRuns) {
+    std::vector<std::string> done;
+    director_->pause();
+    textures()->addImageAsync("res/bar.png", [&](Texture*) { done.push_back("bar"); });
+    frames(3);
+    director_->resume();
+    director_->stopAnimation();
+    textures()->addImageAsync("res/button.png", [&](Texture*) { done.push_back("button"); });
+    frames(3);
+    EXPECT_TRUE(done.empty());
+    director_->startAnimation();
+    frames(1);
+    EXPECT_EQ(done, (std::vector<std::string>{"bar", "button"}));
+}
+
 TEST_F(TextureTest, RemovingTexturesKeepsThoseInUse) {
     Texture* used = textures()->addImage("res/button.png");
     engine::Sprite* sprite = engine::Sprite::create("res/button.png");
