@@ -79,8 +79,11 @@ void Node::insertChild(Node* child, int localZOrder) {
     if (cascadeOpacity_) child->updateDisplayedOpacity(displayedOpacity_);
     if (cascadeColor_) child->updateDisplayedColor(displayedColor_);
     if (running_) {
+        // The child's enter hook may take it away again.
+        child->retain();
         child->onEnter();
-        if (transitionFinished_) child->onEnterTransitionDidFinish();
+        if (transitionFinished_ && child->parent_ == this && child->running_) child->onEnterTransitionDidFinish();
+        child->release();
     }
     onChildrenChanged();
 }

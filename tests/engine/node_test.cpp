@@ -294,6 +294,27 @@ TEST_F(Nodes, EnterAndExitWalksSurviveHooksThatAddAndRemoveSiblings) {
     victim->release();
 }
 
+TEST_F(Nodes, AChildThatLeavesInItsOwnEnterHookGetsNoFinishedHook) {
+    struct Leaver : Node {
+        int finished = 0;
+        void onEnter() override {
+            Node::onEnter();
+            removeFromParent();
+        }
+        void onEnterTransitionDidFinish() override {
+            ++finished;
+            Node::onEnterTransitionDidFinish();
+        }
+    };
+    auto* leaver = new Leaver;  // our reference keeps it
+    scene->addChild(leaver);
+    EXPECT_EQ(leaver->getParent(), nullptr);
+    EXPECT_FALSE(leaver->isRunning());
+    EXPECT_EQ(leaver->finished, 0);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    leaver->release();
+}
+
 TEST_F(Nodes, RemoveAllChildrenExitsThemAll) {
     Node* parent = Node::create();
     scene->addChild(parent);
