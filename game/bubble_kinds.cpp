@@ -1,6 +1,9 @@
 #include "game/bubble_kinds.h"
 
 #include <cstring>
+#include <vector>
+
+#include "engine/skeletal_factory.h"
 
 namespace quorvane {
 namespace bubble_kinds {
@@ -200,6 +203,83 @@ bool checkTable(const rapidjson::Value& table, std::string& error) {
             if (!awaited || !awaited->IsObject()) {
                 error = where + " has no \"" + needs->awaited + "\" animation, and the board waits for its end";
                 return false;
+            }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+bool hasAnimation(engine::skeletal::ArmatureDisplay* display, const std::string& animation, const std::string& where,
+                  std::string& error) {
+    if (display->getAnimation()->hasAnimation(animation)) return true;
+    error = where + ": armature " + display->getArmatureName() + " has no animation \"" + animation + "\"";
+    return false;
+}
+
+// The idle animations an entry may start: "idle", the idle object's name, or each name of its list.
+std::vector<std::string> idleNames(const rapidjson::Value& entry) {
+    const rapidjson::Value* idle = member(entry, kIdle);
+    const rapidjson::Value* named = idle ? member(*idle, "name") : nullptr;
+    if (!named) return {kIdle};
+    if (named->IsString()) return {std::string(named->GetString(), named->GetStringLength())};
+    std::vector<std::string> list;
+    if (named->IsArray()) {
+        for (const rapidjson::Value& choice : named->GetArray()) {
+            const rapidjson::Value* n = member(choice, "name");
+            list.push_back(n && n->IsString() ? std::string(n->GetString(), n->GetStringLength()) : kIdle);
+        }
+    }
+    return list;
+}
+
+}  // namespace
+
+bool checkArmatures(const rapidjson::Value& table, std::string& error) {
+    engine::skeletal::Factory* factory = engine::skeletal::Factory::getInstance();
+    engine::skeletal::ArmatureDisplay* halo = factory->buildArmatureDisplay(kHaloArmature);
+    if (!halo) {
+        error = std::string("the docking halo ") + kHaloArmature + " is not in the skeletal data";
+        return false;
+    }
+    if (!hasAnimation(halo, kDie, "the docking halo", error)) return false;
+    for (const ArmatureNeeds* needs = armatureNeedsBegin(); needs != armatureNeedsEnd(); ++needs) {
+        const std::string where = std::string(kNames[needs->kind]) + " (" + std::to_string(needs->kind) + ")";
+        const rapidjson::Value* entry = member(table, kNames[needs->kind]);
+        const rapidjson::Value* file = entry ? member(*entry, "file") : nullptr;
+        std::vector<std::string> files;
+        if (file && file->IsString()) files.emplace_back(file->GetString(), file->GetStringLength());
+        if (file && file->IsArray()) {
+            for (const rapidjson::Value& f : file->GetArray()) {
+                if (f.IsString()) files.emplace_back(f.GetString(), f.GetStringLength());
+            }
+        }
+        if (files.empty()) {
+            error = where + " names no armature";
+            return false;
+        }
+        for (const std::string& armature : files) {
+            engine::skeletal::ArmatureDisplay* display = factory->buildArmatureDisplay(armature);
+            if (!display) {
+                error = where + ": armature " + armature + " is not in the skeletal data";
+                return false;
+            }
+            for (const std::string& idle : idleNames(*entry)) {
+                if (!hasAnimation(display, idle, where, error)) return false;
+            }
+            // Some behaviours play the name itself, others the name the entry gives it.
+            for (const char* const* a = needs->animations; *a; ++a) {
+                if (!hasAnimation(display, *a, where, error)) return false;
+                if (!hasAnimation(display, animationName(*entry, *a), where, error)) return false;
+            }
+            if (needs->slot) {
+                engine::skeletal::Slot* slot = display->getArmature()->getSlot(needs->slot);
+                if (!slot || static_cast<int>(slot->getDisplayCount()) < needs->displays) {
+                    error = where + ": armature " + armature + " has no slot \"" + needs->slot + "\" with " +
+                            std::to_string(needs->displays) + " displays";
+                    return false;
+                }
             }
         }
     }

@@ -75,6 +75,11 @@ std::string animationName(const rapidjson::Value& entry, const char* name);
 // array of them; every kind that must be an armature is "dragon", and every animation the
 // board waits for is declared in its entry. False with a message naming the first faulty kind.
 bool checkTable(const rapidjson::Value& table, std::string& error);
+// Checks a bubble table against the skeletal data loaded so far: every armature a "dragon"
+// kind names (each element of a "file" list) exists and holds its idle animations and the
+// animations and slot displays its behaviours need, named through its entry; the docking halo
+// exists with its animation. Run it once the skeletal data is loaded.
+bool checkArmatures(const rapidjson::Value& table, std::string& error);
 
 }  // namespace bubble_kinds
 }  // namespace quorvane
