@@ -114,9 +114,13 @@ void Bubble::init(int type, bool reset) {
     score_ = JsonTool::GetInt(entry, "score", 0);
     const std::string display = JsonTool::GetString(entry, "type", "");
     std::string file;
-    const auto found = entry.IsObject() ? entry.FindMember("file") : entry.MemberEnd();
-    if (entry.IsObject() && found != entry.MemberEnd()) {
-        const rapidjson::Value& f = found->value;
+    const rapidjson::Value* fileMember = nullptr;
+    if (entry.IsObject()) {
+        const auto found = entry.FindMember("file");
+        if (found != entry.MemberEnd()) fileMember = &found->value;
+    }
+    if (fileMember) {
+        const rapidjson::Value& f = *fileMember;
         if (f.IsString()) {
             file.assign(f.GetString(), f.GetStringLength());
         } else if (f.IsArray() && !f.Empty()) {
@@ -133,7 +137,8 @@ void Bubble::init(int type, bool reset) {
             sprite_ = engine::Sprite::create();
             addChild(sprite_);
         }
-        sprite_->setSpriteFrame(file);
+        // A missing frame shows nothing rather than the kind the sprite showed before.
+        if (!sprite_->setSpriteFrame(file)) sprite_->setSpriteFrame(static_cast<engine::SpriteFrame*>(nullptr));
         sprite_->setScale(scale);
         sprite_->setVisible(true);
     } else if (display == "dragon") {

@@ -492,8 +492,9 @@ void Bubble::changeColor(int colour) {
     index_ = colour;
     if (!sprite_) return;
     playSound(28);
-    const std::string frame = bubble_kinds::devilFrame(colour);
-    if (!frame.empty()) sprite_->setSpriteFrame(frame);
+    if (!sprite_->setSpriteFrame(bubble_kinds::devilFrame(colour))) {
+        sprite_->setSpriteFrame(static_cast<engine::SpriteFrame*>(nullptr));
+    }
 }
 
 bool Bubble::doWork() {

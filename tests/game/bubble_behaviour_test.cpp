@@ -128,6 +128,7 @@ TEST_F(BubbleBehaviour, AnInfectionTurnsTheBubbleIntoAVirusThatIsActiveAfterThre
     b->setState(Bubble::Active);
     engine::Sprite* sprite = b->getSprite();
     ASSERT_NE(sprite, nullptr);
+    sprite->retain();
     b->doInfect();
     EXPECT_EQ(sounds(), std::vector<int>{49});
     EXPECT_EQ(b->getState(), Bubble::Infect);
@@ -144,6 +145,7 @@ TEST_F(BubbleBehaviour, AnInfectionTurnsTheBubbleIntoAVirusThatIsActiveAfterThre
     EXPECT_EQ(sounds(), std::vector<int>{49});
     EXPECT_EQ(b->getSprite(), nullptr);
     EXPECT_EQ(sprite->getParent(), nullptr);
+    sprite->release();
     ASSERT_NE(b->getArmature(), nullptr);
     EXPECT_EQ(b->getArmature()->getArmatureName(), "VirusBubble");
     EXPECT_EQ(b->realNormalType(), Bubble::Viruses);
@@ -386,9 +388,11 @@ TEST_F(BubbleBehaviour, ChangingIntoAPropBallPlaysItsChangeOverTheOldColour) {
     // Bombs and adders lose the sprite first.
     Bubble* bomb = newBubble(Bubble::Blue);
     engine::Sprite* old = bomb->getSprite();
+    old->retain();
     bomb->changeTo(Bubble::Bomb);
     EXPECT_EQ(bomb->getSprite(), nullptr);
     EXPECT_EQ(old->getParent(), nullptr);
+    old->release();
     EXPECT_TRUE(sounds().empty());
     // A delayed change also takes the cover away first.
     Bubble* covered = newBubble(Bubble::None);

@@ -108,6 +108,11 @@ TEST_F(BubbleKinds, AFileListPicksEachElementAlikeAndKeepsItsPosition) {
     witch->init(Bubble::Red, false);
     EXPECT_EQ(witch->getIndex(), kept);
     EXPECT_EQ(sprite->getPictureName(), "RedBubble.png");
+    // A picture that is not there shows nothing, not the kind shown before.
+    director->getSpriteFrameCache()->removeSpriteFrameByName("StoneBubble.png");
+    witch->init(Bubble::Stone, false);
+    EXPECT_EQ(sprite->getSpriteFrame(), nullptr);
+    EXPECT_EQ(sprite->getPictureName(), "");
 }
 
 TEST_F(BubbleKinds, MissingMembersOfAnEntryReadAsTheirDefaults) {
