@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ TEST_F(BubbleBehaviour, ADockGlidesIntoItsCellAndIsActiveHalfASecondLater) {
     EXPECT_NEAR(shot->getPosition().x, 200.0f, 1e-3f);
     EXPECT_NEAR(shot->getPosition().y, -300.0f, 1e-3f);
     EXPECT_EQ(halos(board), 1);
+    for (engine::Node* child : board->getChildren()) {
+        if (child == shot) continue;
+        EXPECT_EQ(child->getLocalZOrder(), shot->getLocalZOrder());
+        EXPECT_EQ(child->getPosition(), gm_->convertToPosition(Grid2D(2, 3), false));
+    }
     frames(5, k45);  // 0.111 s: the glide is over, the squash is not
     EXPECT_EQ(shot->getPosition(), gm_->convertToPosition(Grid2D(2, 3), false));
     EXPECT_NE(shot->getScaleX(), 1.0f);
@@ -499,6 +505,55 @@ TEST_F(BubbleBehaviour, AShakeRunsOnceAtATimeAndEndsAtTheCell) {
     EXPECT_EQ(b->getGrid2D(), Grid2D(3, 3));
     frames(19);
     EXPECT_EQ(b->getPosition(), gm_->convertToPosition(Grid2D(3, 3), false));
+}
+
+TEST_F(BubbleBehaviour, AnAnimationObjectGivesItsNameCountSpeedScaleAndParticles) {
+    Bubble* b = newBubble(Bubble::Copy);
+    engine::skeletal::Animation* animation = b->getArmature()->getAnimation();
+    // Without an object: the name itself, the armature's own play count, speed and size 1.
+    rapidjson::Document bare;
+    bare.Parse("{}");
+    ASSERT_TRUE(b->changeAnim("copy", bare, false));
+    EXPECT_EQ(animation->getLastAnimationName(), "copy");
+    EXPECT_EQ(animation->getState("copy")->getPlayTimes(), 1);
+    EXPECT_FLOAT_EQ(animation->getTimeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(b->getArmature()->getScale(), 1.0f);
+    rapidjson::Document full;
+    full.Parse(R"({"copy":{"name":"idle","loop":3,"timeScale":2,"scale":1.5,"plist":{"file":"fx/fx_pop.plist"}}})");
+    ASSERT_TRUE(b->changeAnim("copy", full, true));
+    EXPECT_EQ(animation->getLastAnimationName(), "idle");
+    EXPECT_EQ(animation->getState("idle")->getPlayTimes(), 3);
+    EXPECT_FLOAT_EQ(animation->getTimeScale(), 2.0f);
+    EXPECT_FLOAT_EQ(b->getArmature()->getScale(), 1.5f);
+    int particles = 0;
+    for (engine::Node* child : b->getChildren()) {
+        auto* system = dynamic_cast<engine::ParticleSystem*>(child);
+        if (system && system->getLocalZOrder() == 2000) ++particles;
+    }
+    EXPECT_EQ(particles, 1);
+    // An animation the armature does not have plays nothing.
+    EXPECT_FALSE(b->changeAnim("nothing", bare, false));
+    EXPECT_FALSE(newBubble(Bubble::Red)->changeAnim("copy", bare, false));
+}
+
+TEST_F(BubbleBehaviour, IdleChoicesFollowOneAnotherOnlyWhileActive) {
+    std::srand(5);
+    Bubble* kitten = newBubble(Bubble::KittenRed);
+    kitten->setState(Bubble::Active);
+    const std::string first = lastAnimation(kitten);
+    EXPECT_TRUE(first == "idle" || first == "blink") << first;
+    // "idle" twice is 2 s, "blink" once a third of a second; the next choice follows each.
+    std::set<std::string> seen;
+    for (int i = 0; i < 40; ++i) {
+        frames(30);
+        seen.insert(lastAnimation(kitten));
+        ASSERT_TRUE(kitten->getArmature()->getAnimation()->isPlaying()) << i;
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"idle", "blink"}));
+    // Out of play it stops after the current choice.
+    kitten->setState(Bubble::Drop);
+    frames(150);
+    EXPECT_FALSE(kitten->getArmature()->getAnimation()->isPlaying());
 }
 
 // Whatever a bubble was doing, once it is back in its pool nothing of it acts again: the next
