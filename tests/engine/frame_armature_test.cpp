@@ -93,3 +93,20 @@ TEST_F(FrameArmatureTest, CallbackMayRemoveTheArmature) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+TEST_F(FrameArmatureTest, HugeSpeedScaleKeepsLoopCountsDefined) {
+    Armature* armature = effect();
+    armature->getAnimation()->setSpeedScale(1e30f);
+    ASSERT_TRUE(armature->getAnimation()->play("wave"));
+    frames(3);
+    EXPECT_EQ(heard_, (std::vector<std::string>{"start wave", "loopComplete wave", "loopComplete wave",
+                                                "loopComplete wave"}))
+        << "one loop end per frame";
+    EXPECT_TRUE(armature->getAnimation()->isPlaying());
+}
+
+}  // namespace
+}  // namespace enginetest

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,46 @@ TEST_F(SkeletalTest, HugeFrameEventLengthsDoNotOverflow) {
         1.0f, data, error))
         << error;
     EXPECT_EQ(data.armatures[0]->animations[0].events.size(), 1u);
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+TEST_F(SkeletalTest, HugeTimeStepsKeepLoopCountsDefined) {
+    // A one-frame endless animation at the highest rate the data may give, with a frame
+    // event, under a time scale that turns one frame into 1e28 seconds.
+    engine::skeletal::SkeletonData data;
+    std::string error;
+    ASSERT_TRUE(engine::skeletal::parseSkeletonData(
+        R"({"frameRate": 1000, "armature": [{"name": "A", "animation": [{"name": "spin", "duration": 1,
+            "playTimes": 0, "frame": [{"duration": 1, "events": [{"name": "tick"}]}]}]}]})",
+        1.0f, data, error))
+        << error;
+    ArmatureDisplay* display = ArmatureDisplay::create(data.armatures[0]);
+    ASSERT_NE(display, nullptr);
+    display->getEventDispatcher()->setEnabled(true);
+    int loops = 0;
+    int ticks = 0;
+    display->addEventListener(EventObject::kLoopComplete, [&](const EventObject&) { ++loops; });
+    display->addEventListener(EventObject::kFrameEvent, [&](const EventObject&) { ++ticks; });
+    display->getAnimation()->setTimeScale(1e30f);
+    display->getAnimation()->play("spin");
+    display->advanceTime(kFrame);
+    display->advanceTime(kFrame);
+    EXPECT_EQ(loops, 2) << "one loop end per frame, however many loops the frame held";
+    EXPECT_GT(ticks, 0);
+    EXPECT_TRUE(display->getAnimation()->isPlaying());
+    // The same with a finite count: the frame finishes it.
+    display->getAnimation()->play("spin", 2000000000);
+    display->advanceTime(kFrame);
+    EXPECT_FALSE(display->getAnimation()->isPlaying());
+    display->getAnimation()->setTimeScale(std::numeric_limits<float>::infinity());
+    display->getAnimation()->play("spin");
+    display->advanceTime(kFrame);
+    EXPECT_TRUE(display->getAnimation()->isPlaying());
 }
 
 }  // namespace
