@@ -22,9 +22,9 @@ using Json = rapidjson::Value;
 
 // Far above any real effect; a hostile file must not make us allocate without end.
 constexpr size_t kMaxItems = 10000;
-constexpr int kMaxFrames = 1 << 20;
+constexpr int kMaxFrames = kMaxMovementFrames;
 // Speeds beyond this make a loop shorter than any frame resolves: the file is refused.
-constexpr double kMaxSpeed = 1000.0;
+constexpr double kMaxSpeed = kMaxMovementSpeed;
 // The longest step one frame may take (seconds); a larger, infinite or broken step from a
 // huge speed scale is held to it, so the loop count stays exact in a double.
 constexpr double kMaxStep = 1e9;
@@ -94,7 +94,10 @@ bool parseMovement(const Json& m, MovementData& movement, std::string& error) {
     return true;
 }
 
-bool parseFile(const std::string& json, std::vector<std::shared_ptr<const ArmatureData>>& out, std::string& error) {
+}  // namespace
+
+bool parseExportJson(const std::string& json, std::vector<std::shared_ptr<const ArmatureData>>& out,
+                     std::string& error) {
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
     if (doc.HasParseError() || !doc.IsObject()) {
@@ -168,7 +171,6 @@ bool parseFile(const std::string& json, std::vector<std::shared_ptr<const Armatu
     return true;
 }
 
-}  // namespace
 
 const MovementData* ArmatureData::findMovement(const std::string& name) const {
     for (const MovementData& movement : movements) {
@@ -196,7 +198,7 @@ bool ArmatureLibrary::addFile(const std::string& path) {
     }
     std::vector<std::shared_ptr<const ArmatureData>> armatures;
     std::string error;
-    if (!parseFile(json, armatures, error)) {
+    if (!parseExportJson(json, armatures, error)) {
         log("frame armature: %s: %s", path.c_str(), error.c_str());
         return false;
     }
