@@ -102,6 +102,7 @@ void Armature::build(const std::shared_ptr<const ArmatureData>& data, Node* disp
         bones_.push_back(std::move(bone));
     }
     int z = 0;
+    slotByData_.assign(data->slots.size(), nullptr);
     for (const SlotData& slotData : data->slots) {
         if (slotData.bone < 0 || static_cast<size_t>(slotData.bone) >= bones_.size()) continue;
         auto slot = std::make_unique<Slot>();
@@ -119,6 +120,7 @@ void Armature::build(const std::shared_ptr<const ArmatureData>& data, Node* disp
                                       channel(slot->color_.greenMultiplier, slot->color_.greenOffset),
                                       channel(slot->color_.blueMultiplier, slot->color_.blueOffset)));
         slot->node_->setOpacity(channel(slot->color_.alphaMultiplier, slot->color_.alphaOffset));
+        slotByData_[static_cast<size_t>(&slotData - data->slots.data())] = slot.get();
         slots_.push_back(std::move(slot));
     }
     bonePoses_.resize(bones_.size());
@@ -186,8 +188,8 @@ void Armature::blendAnimations() {
             const int key = static_cast<int>(timeline.display.frameAt(f));
             if (state.displayKeys_[i] == key) continue;
             state.displayKeys_[i] = key;
-            Slot* slot = static_cast<size_t>(timeline.slot) < slots_.size() ? slots_[static_cast<size_t>(timeline.slot)].get()
-                                                                         : nullptr;
+            Slot* slot =
+                static_cast<size_t>(timeline.slot) < slotByData_.size() ? slotByData_[static_cast<size_t>(timeline.slot)] : nullptr;
             if (slot) slot->setDisplayIndex(static_cast<int>(timeline.display.values[static_cast<size_t>(key)]));
         }
     }

@@ -227,6 +227,7 @@ private:
     std::shared_ptr<const ArmatureData> data_;
     std::vector<std::unique_ptr<Bone>> bones_;
     std::vector<std::unique_ptr<Slot>> slots_;
+    std::vector<Slot*> slotByData_;  // by the data's slot index
     std::vector<BonePose> bonePoses_;
     std::vector<SlotPose> slotPoses_;
     Node* display_ = nullptr;

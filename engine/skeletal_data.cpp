@@ -585,16 +585,27 @@ float easedProgress(const Timeline& timeline, const KeyFrame& frame, float p) {
         const float u = 1 - s;
         return u * u * u * a + 3 * u * u * s * b + 3 * u * s * s * cc + s * s * s * d;
     };
+    auto slope = [](float a, float b, float cc, float d, float s) {
+        const float u = 1 - s;
+        return 3 * u * u * (b - a) + 6 * u * s * (cc - b) + 3 * s * s * (d - cc);
+    };
+    // Newton's steps from the straight-line guess, kept inside a shrinking bracket (halving
+    // when a step would leave it), so a flat stretch of the curve cannot throw it off.
     float lo = 0, hi = 1;
+    float s = x3 > x0 ? std::min(1.0f, std::max(0.0f, (p - x0) / (x3 - x0))) : 0.5f;
     for (int step = 0; step < kCurveSteps; ++step) {
-        const float mid = 0.5f * (lo + hi);
-        if (bezier(x0, x1, x2, x3, mid) < p) {
-            lo = mid;
+        const float error = bezier(x0, x1, x2, x3, s) - p;
+        if (std::fabs(error) < 1e-6f) break;
+        if (error < 0) {
+            lo = s;
         } else {
-            hi = mid;
+            hi = s;
         }
+        const float d = slope(x0, x1, x2, x3, s);
+        const float next = d > 1e-6f ? s - error / d : -1.0f;
+        s = next > lo && next < hi ? next : 0.5f * (lo + hi);
     }
-    return bezier(y0, y1, y2, y3, 0.5f * (lo + hi));
+    return bezier(y0, y1, y2, y3, s);
 }
 
 const AnimationData* ArmatureData::findAnimation(const std::string& name) const {
