@@ -91,12 +91,6 @@ TEST_F(FrameArmatureTest, CallbackMayRemoveTheArmature) {
     EXPECT_EQ(scene_->getChildrenCount(), 0u);
 }
 
-}  // namespace
-}  // namespace enginetest
-
-namespace enginetest {
-namespace {
-
 TEST_F(FrameArmatureTest, HugeSpeedScaleKeepsLoopCountsDefined) {
     Armature* armature = effect();
     armature->getAnimation()->setSpeedScale(1e30f);
@@ -107,12 +101,6 @@ TEST_F(FrameArmatureTest, HugeSpeedScaleKeepsLoopCountsDefined) {
         << "one loop end per frame";
     EXPECT_TRUE(armature->getAnimation()->isPlaying());
 }
-
-}  // namespace
-}  // namespace enginetest
-
-namespace enginetest {
-namespace {
 
 TEST(FrameArmatureData, HostileValuesRefuseTheFile) {
     auto movement = [](const std::string& members) {

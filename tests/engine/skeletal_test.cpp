@@ -318,12 +318,6 @@ TEST_F(SkeletalTest, HugeFrameEventLengthsDoNotOverflow) {
     EXPECT_EQ(data.armatures[0]->animations[0].events.size(), 1u);
 }
 
-}  // namespace
-}  // namespace enginetest
-
-namespace enginetest {
-namespace {
-
 TEST_F(SkeletalTest, HugeTimeStepsKeepLoopCountsDefined) {
     // A one-frame endless animation at the highest rate the data may give, with a frame
     // event, under a time scale that turns one frame into 1e28 seconds.
@@ -357,12 +351,6 @@ TEST_F(SkeletalTest, HugeTimeStepsKeepLoopCountsDefined) {
     display->advanceTime(kFrame);
     EXPECT_TRUE(display->getAnimation()->isPlaying());
 }
-
-}  // namespace
-}  // namespace enginetest
-
-namespace enginetest {
-namespace {
 
 using engine::Vec2;
 using engine::skeletal::Animation;
@@ -588,12 +576,6 @@ TEST_F(RigTest, StoppedAnimationHoldsItsPoseAndOffsetsAddOnTop) {
     display->advanceTime(0.1f);
     expectNear(at(display, "arm"), Vec2(125, 10), "offset on top of the animation");
 }
-
-}  // namespace
-}  // namespace enginetest
-
-namespace enginetest {
-namespace {
 
 TEST(SkeletalData, HostileValuesRefuseTheFile) {
     // Each text is a whole file; every one of them must be refused with a reason.
