@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,10 @@ TEST_F(FrameArmatureTest, HugeSpeedScaleKeepsLoopCountsDefined) {
                                                 "loopComplete wave"}))
         << "one loop end per frame";
     EXPECT_TRUE(armature->getAnimation()->isPlaying());
+    heard_.clear();
+    armature->getAnimation()->setSpeedScale(std::numeric_limits<float>::quiet_NaN());
+    frames(3);
+    EXPECT_TRUE(heard_.empty()) << "a broken speed scale stands still";
 }
 
 TEST(FrameArmatureData, HostileValuesRefuseTheFile) {

@@ -350,6 +350,13 @@ TEST_F(SkeletalTest, HugeTimeStepsKeepLoopCountsDefined) {
     display->getAnimation()->play("spin");
     display->advanceTime(kFrame);
     EXPECT_TRUE(display->getAnimation()->isPlaying());
+    // A broken time scale stands still.
+    display->getAnimation()->setTimeScale(std::numeric_limits<float>::quiet_NaN());
+    display->getAnimation()->play("spin");
+    loops = 0;
+    display->advanceTime(kFrame);
+    EXPECT_EQ(loops, 0);
+    EXPECT_EQ(display->getAnimation()->getState("spin")->getCurrentTime(), 0.0f);
 }
 
 using engine::Vec2;
