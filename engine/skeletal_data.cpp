@@ -178,13 +178,13 @@ bool tween(const Json& raw, KeyFrame& frame, Timeline& timeline, Reader& r, cons
     if (e == 0) {
         frame.tween = TweenType::Linear;
     } else if (e < 0) {
-        frame.tween = TweenType::QuadIn;
+        frame.tween = TweenType::EaseIn;
         frame.easing = static_cast<float>(-e);
     } else if (e <= 1) {
-        frame.tween = TweenType::QuadOut;
+        frame.tween = TweenType::EaseOut;
         frame.easing = static_cast<float>(e);
     } else {
-        frame.tween = TweenType::QuadInOut;
+        frame.tween = TweenType::EaseInOut;
         frame.easing = static_cast<float>(e - 1);
     }
     return true;
@@ -558,11 +558,11 @@ float easedProgress(const Timeline& timeline, const KeyFrame& frame, float p) {
             return 0.0f;
         case TweenType::Linear:
             return p;
-        case TweenType::QuadIn:
+        case TweenType::EaseIn:
             return p + (p * p - p) * frame.easing;
-        case TweenType::QuadOut:
+        case TweenType::EaseOut:
             return p + ((1 - (1 - p) * (1 - p)) - p) * frame.easing;
-        case TweenType::QuadInOut:
+        case TweenType::EaseInOut:
             return p + (0.5f * (1 - std::cos(p * kPi)) - p) * frame.easing;
         case TweenType::Curve:
             break;

@@ -62,9 +62,9 @@ struct SlotData {
 enum class TweenType : uint8_t {
     None,       // stepped: the value holds until the next keyframe
     Linear,
-    QuadIn,     // eased by `easing` (0..1) of the way from linear to a quadratic ease-in
-    QuadOut,    // the same towards a quadratic ease-out
-    QuadInOut,  // the same towards a sine ease-in-out
+    EaseIn,     // `easing` (0..1) of the way from linear to p * p
+    EaseOut,    // the same towards 1 - (1 - p)^2
+    EaseInOut,  // the same towards (1 - cos(pi p)) / 2
     Curve,      // a cubic Bezier curve from (0, 0) to (1, 1)
 };
 
