@@ -20,59 +20,147 @@ ArmatureLibrary* instance = nullptr;
 
 using Json = rapidjson::Value;
 
-std::string text(const Json& object, const char* key) {
-    if (!object.IsObject() || !object.HasMember(key) || !object[key].IsString()) return std::string();
-    return object[key].GetString();
+// Far above any real effect; a hostile file must not make us allocate without end.
+constexpr size_t kMaxItems = 10000;
+constexpr int kMaxFrames = kMaxMovementFrames;
+// Speeds beyond this make a loop shorter than any frame resolves: the file is refused.
+constexpr double kMaxSpeed = kMaxMovementSpeed;
+// The longest step one frame may take (seconds); a larger, infinite or broken step from a
+// huge speed scale is held to it, so the loop count stays exact in a double.
+constexpr double kMaxStep = 1e9;
+
+const Json* member(const Json& object, const char* key) {
+    if (!object.IsObject()) return nullptr;
+    auto it = object.FindMember(key);
+    return it == object.MemberEnd() ? nullptr : &it->value;
 }
 
-const Json* array(const Json& object, const char* key) {
-    if (!object.IsObject() || !object.HasMember(key) || !object[key].IsArray()) return nullptr;
-    return &object[key];
+// Absent: empty. Present: must be a string.
+bool text(const Json& object, const char* key, std::string& out) {
+    out.clear();
+    const Json* v = member(object, key);
+    if (!v) return true;
+    if (!v->IsString()) return false;
+    out.assign(v->GetString(), v->GetStringLength());
+    return true;
 }
 
-bool parseFile(const std::string& json, std::vector<std::shared_ptr<const ArmatureData>>& out, std::string& error) {
+// Absent: null. Present: must be a list of at most kMaxItems.
+bool list(const Json& object, const char* key, const Json*& out) {
+    out = member(object, key);
+    return !out || (out->IsArray() && out->Size() <= kMaxItems);
+}
+
+// A whole number in [lo, hi] when present.
+bool whole(const Json& object, const char* key, int lo, int hi, int& out) {
+    const Json* v = member(object, key);
+    if (!v) return true;
+    if (!v->IsNumber()) return false;
+    const double d = v->GetDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || d < lo || d > hi) return false;
+    out = static_cast<int>(d);
+    return true;
+}
+
+bool parseMovement(const Json& m, MovementData& movement, std::string& error) {
+    if (!m.IsObject() || !text(m, "name", movement.name) || movement.name.empty()) {
+        error = "a movement without a name";
+        return false;
+    }
+    const std::string where = "movement " + movement.name;
+    if (!whole(m, "dr", 0, kMaxFrames, movement.duration)) {
+        error = where + ": dr is not a length in frames";
+        return false;
+    }
+    if (!whole(m, "to", 0, kMaxFrames, movement.blendFrames)) {
+        error = where + ": to is not a count of frames";
+        return false;
+    }
+    if (const Json* lp = member(m, "lp")) {
+        if (!lp->IsBool()) {
+            error = where + ": lp is not true or false";
+            return false;
+        }
+        movement.loop = lp->GetBool();
+    }
+    if (const Json* sc = member(m, "sc")) {
+        const double speed = sc->IsNumber() ? sc->GetDouble() : 0.0;
+        if (!(speed > 0) || !std::isfinite(speed) || speed > kMaxSpeed) {
+            error = where + ": sc is not a speed above 0 and at most 1000";
+            return false;
+        }
+        movement.speed = static_cast<float>(speed);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parseExportJson(const std::string& json, std::vector<std::shared_ptr<const ArmatureData>>& out,
+                     std::string& error) {
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
     if (doc.HasParseError() || !doc.IsObject()) {
         error = "not a JSON object";
         return false;
     }
-    const Json* armatures = array(doc, "armature_data");
-    if (!armatures) {
-        error = "no armature_data";
+    const Json* armatures = nullptr;
+    if (!list(doc, "armature_data", armatures) || !armatures) {
+        error = "no armature_data list";
         return false;
     }
     std::map<std::string, std::shared_ptr<ArmatureData>> byName;
     std::vector<std::shared_ptr<ArmatureData>> order;
     for (const Json& raw : armatures->GetArray()) {
         auto armature = std::make_shared<ArmatureData>();
-        armature->name = text(raw, "name");
-        if (armature->name.empty() || byName.count(armature->name)) {
+        if (!raw.IsObject() || !text(raw, "name", armature->name) || armature->name.empty() ||
+            byName.count(armature->name)) {
             error = "an armature without a name or with a name used twice";
             return false;
         }
-        if (const Json* bones = array(raw, "bone_data")) {
-            for (const Json& bone : bones->GetArray()) armature->bones.push_back(text(bone, "name"));
+        const Json* bones = nullptr;
+        if (!list(raw, "bone_data", bones)) {
+            error = "armature " + armature->name + ": bone_data is not a list";
+            return false;
+        }
+        if (bones) {
+            for (const Json& bone : bones->GetArray()) {
+                std::string name;
+                if (!text(bone, "name", name)) {
+                    error = "armature " + armature->name + ": a bone name is not a string";
+                    return false;
+                }
+                armature->bones.push_back(name);
+            }
         }
         byName[armature->name] = armature;
         order.push_back(armature);
     }
-    if (const Json* animations = array(doc, "animation_data")) {
+    const Json* animations = nullptr;
+    if (!list(doc, "animation_data", animations)) {
+        error = "animation_data is not a list";
+        return false;
+    }
+    if (animations) {
         for (const Json& raw : animations->GetArray()) {
-            auto it = byName.find(text(raw, "name"));
+            std::string name;
+            if (!text(raw, "name", name)) {
+                error = "an animation name is not a string";
+                return false;
+            }
+            auto it = byName.find(name);
             if (it == byName.end()) continue;  // movements of an armature the file does not define
-            const Json* movements = array(raw, "mov_data");
+            const Json* movements = nullptr;
+            if (!list(raw, "mov_data", movements)) {
+                error = "animation " + name + ": mov_data is not a list";
+                return false;
+            }
             if (!movements) continue;
             for (const Json& m : movements->GetArray()) {
                 MovementData movement;
-                movement.name = text(m, "name");
-                if (movement.name.empty()) continue;
-                if (m.HasMember("dr") && m["dr"].IsInt()) movement.duration = m["dr"].GetInt();
-                if (m.HasMember("lp") && m["lp"].IsBool()) movement.loop = m["lp"].GetBool();
-                if (m.HasMember("to") && m["to"].IsInt()) movement.blendFrames = m["to"].GetInt();
-                if (m.HasMember("sc") && m["sc"].IsNumber()) movement.speed = static_cast<float>(m["sc"].GetDouble());
-                if (movement.duration < 0 || !(movement.speed > 0) || !std::isfinite(movement.speed)) {
-                    error = "movement " + movement.name + " has a negative length or no speed";
+                if (!parseMovement(m, movement, error)) return false;
+                if (it->second->movements.size() >= kMaxItems) {
+                    error = "animation " + name + ": too many movements";
                     return false;
                 }
                 it->second->movements.push_back(movement);
@@ -83,7 +171,6 @@ bool parseFile(const std::string& json, std::vector<std::shared_ptr<const Armatu
     return true;
 }
 
-}  // namespace
 
 const MovementData* ArmatureData::findMovement(const std::string& name) const {
     for (const MovementData& movement : movements) {
@@ -111,7 +198,7 @@ bool ArmatureLibrary::addFile(const std::string& path) {
     }
     std::vector<std::shared_ptr<const ArmatureData>> armatures;
     std::string error;
-    if (!parseFile(json, armatures, error)) {
+    if (!parseExportJson(json, armatures, error)) {
         log("frame armature: %s: %s", path.c_str(), error.c_str());
         return false;
     }
@@ -163,7 +250,8 @@ void MovementPlayer::advance(double dt, std::vector<Fired>& fired) {
         fired.push_back({MovementEventType::Start, current_});
     }
     const double length = movement_->duration / (kFramesPerSecond * movement_->speed);
-    time_ += std::max(0.0, dt) * speedScale_;
+    const double step = std::max(0.0, dt) * speedScale_;
+    time_ += step > 0.0 ? std::min(step, kMaxStep) : 0.0;  // also NaN
     if (length <= 0.0) {
         if (!loop_) {
             playing_ = false;
@@ -172,9 +260,10 @@ void MovementPlayer::advance(double dt, std::vector<Fired>& fired) {
         return;
     }
     if (loop_) {
-        const int loops = static_cast<int>(std::floor((time_ + kEpsilon) / length));
+        // However many loops the frame held, one LoopComplete; the count stays a double.
+        const double loops = std::floor((time_ + kEpsilon) / length);
         if (loops > 0) {
-            time_ -= loops * length;
+            time_ = std::min(length, std::max(0.0, time_ - loops * length));
             fired.push_back({MovementEventType::LoopComplete, current_});
         }
         return;

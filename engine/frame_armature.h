@@ -28,6 +28,15 @@ struct ArmatureData {
     const MovementData* findMovement(const std::string& name) const;
 };
 
+// Bounds on what a file may ask for: frames of a movement, and its speed.
+constexpr int kMaxMovementFrames = 1 << 20;
+constexpr double kMaxMovementSpeed = 1000.0;
+
+// Parse the JSON text of one ".ExportJson" file; false with a reason when it is not such a
+// file or a value in it is out of range (the whole file is refused).
+bool parseExportJson(const std::string& json, std::vector<std::shared_ptr<const ArmatureData>>& out,
+                     std::string& error);
+
 // The armatures of the ".ExportJson" files registered so far.
 class ArmatureLibrary {
 public:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,58 @@ TEST_F(FrameArmatureTest, CallbackMayRemoveTheArmature) {
     armature->getAnimation()->play("ruchang");
     seconds(1);
     EXPECT_EQ(scene_->getChildrenCount(), 0u);
+}
+
+TEST_F(FrameArmatureTest, HugeSpeedScaleKeepsLoopCountsDefined) {
+    Armature* armature = effect();
+    armature->getAnimation()->setSpeedScale(1e30f);
+    ASSERT_TRUE(armature->getAnimation()->play("wave"));
+    frames(3);
+    EXPECT_EQ(heard_, (std::vector<std::string>{"start wave", "loopComplete wave", "loopComplete wave",
+                                                "loopComplete wave"}))
+        << "one loop end per frame";
+    EXPECT_TRUE(armature->getAnimation()->isPlaying());
+    heard_.clear();
+    armature->getAnimation()->setSpeedScale(std::numeric_limits<float>::quiet_NaN());
+    frames(3);
+    EXPECT_TRUE(heard_.empty()) << "a broken speed scale stands still";
+}
+
+TEST(FrameArmatureData, HostileValuesRefuseTheFile) {
+    auto movement = [](const std::string& members) {
+        return R"({"armature_data": [{"name": "E"}], "animation_data": [{"name": "E", "mov_data": [{"name": "m")" +
+               members + "}]}]}";
+    };
+    const struct {
+        const char* what;
+        std::string json;
+    } cases[] = {
+        {"speed far beyond any frame", movement(R"(, "dr": 30, "lp": true, "sc": 1e30)")},
+        {"speed read as infinity", movement(R"(, "sc": 1.8e308)")},
+        {"speed zero", movement(R"(, "sc": 0)")},
+        {"speed negative", movement(R"(, "sc": -1)")},
+        {"speed not a number", movement(R"(, "sc": "fast")")},
+        {"length negative", movement(R"(, "dr": -1)")},
+        {"length beyond the bound", movement(R"(, "dr": 1e12)")},
+        {"length not whole", movement(R"(, "dr": 2.5)")},
+        {"blend negative", movement(R"(, "to": -3)")},
+        {"loop not true or false", movement(R"(, "lp": "yes")")},
+        {"movement without a name", R"({"armature_data": [{"name": "E"}], "animation_data": [{"name": "E", "mov_data": [{}]}]})"},
+        {"armature list not a list", R"({"armature_data": {"name": "E"}})"},
+        {"movements not a list", R"({"armature_data": [{"name": "E"}], "animation_data": [{"name": "E", "mov_data": {}}]})"},
+        {"bone name not a string", R"({"armature_data": [{"name": "E", "bone_data": [{"name": 3}]}]})"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::shared_ptr<const engine::frames::ArmatureData>> out;
+        std::string error;
+        EXPECT_FALSE(engine::frames::parseExportJson(c.json, out, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+    std::vector<std::shared_ptr<const engine::frames::ArmatureData>> out;
+    std::string error;
+    ASSERT_TRUE(engine::frames::parseExportJson(movement(R"(, "dr": 30, "lp": true, "to": 6, "sc": 1000)"), out, error))
+        << error;
+    EXPECT_FLOAT_EQ(out[0]->movements[0].speed, 1000.0f);
 }
 
 }  // namespace
