@@ -15,6 +15,7 @@
 #include "platform/remote_manager.h"
 #include "platform/social_manager.h"
 #include "platform/stats_manager.h"
+#include "scene/guide_manager.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
 #include "scene/sound_manager.h"
@@ -96,7 +97,7 @@ void AppManager::start() {
     IapManager::getInstance()->onInit();
     StatsManager::getInstance()->onInit();
     SocialManager::getInstance()->onInit();
-    // The tutorial guide manager starts here once it is built.
+    GuideManager::getInstance()->onInit();
 }
 
 void AppManager::onPause() {
@@ -129,6 +130,8 @@ void AppManager::end() {
         if (!director->isEnded()) director->end();
     }
     SceneManager::destroyInstance();
+    // The guide manager points into the save store's guides; it goes before them.
+    GuideManager::destroyInstance();
     if (GameManager::_gInstance) {
         delete GameManager::_gInstance;
         GameManager::_gInstance = nullptr;
