@@ -11,6 +11,7 @@
 #include "game/game_manager.h"
 #include "game/grid2d.h"
 #include "platform/ads_manager.h"
+#include "platform/host_inbox.h"
 #include "platform/iap_manager.h"
 #include "platform/remote_manager.h"
 #include "platform/social_manager.h"
@@ -92,6 +93,8 @@ void AppManager::onCreate() {
 void AppManager::start() {
     StorageData::getInstance()->onInit();
     GameManager::getInstance()->onInit();
+    // The host's answers reach the main loop from whatever thread it calls on.
+    HostInbox::attach();
     RemoteManager::getInstance()->onInit();
     AdsManager::getInstance()->onInit();
     IapManager::getInstance()->onInit();
