@@ -11,7 +11,12 @@
 #include "game/game_manager.h"
 #include "game/grid2d.h"
 #include "platform/ads_manager.h"
+#include "platform/host_inbox.h"
+#include "platform/iap_manager.h"
+#include "platform/remote_manager.h"
+#include "platform/social_manager.h"
 #include "platform/stats_manager.h"
+#include "scene/guide_manager.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
 #include "scene/sound_manager.h"
@@ -88,30 +93,33 @@ void AppManager::onCreate() {
 void AppManager::start() {
     StorageData::getInstance()->onInit();
     GameManager::getInstance()->onInit();
-    // The remote-configuration bridge starts here once it is built.
+    // The host's answers reach the main loop from whatever thread it calls on.
+    HostInbox::attach();
+    RemoteManager::getInstance()->onInit();
     AdsManager::getInstance()->onInit();
-    // The purchase bridge starts here once it is built.
+    IapManager::getInstance()->onInit();
     StatsManager::getInstance()->onInit();
-    // The social bridge and the tutorial guide manager start here once they are built.
+    SocialManager::getInstance()->onInit();
+    GuideManager::getInstance()->onInit();
 }
 
 void AppManager::onPause() {
     StorageData::getInstance()->onPause();
-    // The remote-configuration bridge pauses here once it is built.
+    RemoteManager::getInstance()->onPause();
     AdsManager::getInstance()->onPause();
-    // The purchase bridge pauses here once it is built.
+    IapManager::getInstance()->onPause();
     StatsManager::getInstance()->onPause();
-    // The social bridge pauses here once it is built.
+    SocialManager::getInstance()->onPause();
     SoundManager::getInstance()->onPause();
 }
 
 void AppManager::onResume() {
     StorageData::getInstance()->onResume();
-    // The remote-configuration bridge resumes here once it is built.
+    RemoteManager::getInstance()->onResume();
     AdsManager::getInstance()->onResume();
-    // The purchase bridge resumes here once it is built.
+    IapManager::getInstance()->onResume();
     StatsManager::getInstance()->onResume();
-    // The social bridge resumes here once it is built.
+    SocialManager::getInstance()->onResume();
     SoundManager::getInstance()->onResume();
 }
 
@@ -125,6 +133,8 @@ void AppManager::end() {
         if (!director->isEnded()) director->end();
     }
     SceneManager::destroyInstance();
+    // The guide manager points into the save store's guides; it goes before them.
+    GuideManager::destroyInstance();
     if (GameManager::_gInstance) {
         delete GameManager::_gInstance;
         GameManager::_gInstance = nullptr;

@@ -9,7 +9,9 @@
 #include "engine/file_utils.h"
 #include "engine/particle_system.h"
 #include "engine/text.h"
+#include "platform/iap_manager.h"
 #include "scene/common_ui.h"
+#include "scene/guide_ui.h"
 #include "scene/sound_manager.h"
 #include "tests/scene/screen_fixture.h"
 #include "ui/game_ui.h"
@@ -84,7 +86,7 @@ const FactoryEntry kFactory[] = {
     {44, "SetUI", false},
     {45, "LanguageUI", false},
     {46, "TutorialUI", false},
-    {47, "GuideUI", false},
+    {47, "GuideUI", true},
     {48, "IapMsgUI", false},
     {49, "", false},
 };
@@ -105,6 +107,7 @@ TEST_F(Screens, TheFactoryMakesEachCodesClassFromItsLayout) {
     }
     EXPECT_NE(dynamic_cast<GameUI*>(manager->createUI(GameFlag)), nullptr);
     EXPECT_NE(dynamic_cast<CommonUI*>(manager->createUI(CommonFlag)), nullptr);
+    EXPECT_NE(dynamic_cast<GuideUI*>(manager->createUI(GuideFlag)), nullptr);
 }
 
 TEST_F(Screens, AScreenWhoseLayoutIsMissingIsNotCreated) {
@@ -207,6 +210,19 @@ TEST_F(Screens, ShowUIOverAnyOtherScreenOpensAtOnceAndShowsItBackAsThePopUpClose
         EXPECT_EQ(top->shownWith[0].showClip, "");
         EXPECT_EQ(top->getUIState(), ReadyState);
     }
+}
+
+TEST_F(Screens, TheShopOpensOnlyWhilePurchasesAreAllowed) {
+    layouts[6] = "Plain";
+    layouts[23] = "Plain";
+    open(6);
+    step(0.5f);
+    IapManager::getInstance()->setIapAllow(false);
+    manager->showUI(ShopFlag, "");
+    EXPECT_EQ(stackFlags(), std::vector<int>{6});
+    IapManager::getInstance()->setIapAllow(true);
+    manager->showUI(ShopFlag, "");
+    EXPECT_EQ(stackFlags(), (std::vector<int>{6, 23}));
 }
 
 TEST_F(Screens, ShowUIWithAnEmptyStackDoesNothing) {
