@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/node.h"
+#include "game/cell_index.h"
 #include "game/bubble.h"
 #include "game/game_manager.h"
 #include "game/game_model.h"
@@ -15,26 +16,6 @@ namespace {
 constexpr float kRadToDeg = 57.29578f;
 constexpr float kDegToRad = 0.017453292f;
 
-// The world positions of a list's bubbles, reusing the parent's transform while consecutive
-// bubbles share a parent (board bubbles all do). Each position is computed exactly as
-// Bubble::getWorldPosition computes it.
-class WorldPositions {
-public:
-    engine::Vec2 of(const Bubble* bubble) {
-        const engine::Node* parent = bubble->getParent();
-        if (!parent) return bubble->getPosition();
-        if (parent != parent_) {
-            parent_ = parent;
-            toWorld_ = parent->getNodeToWorldTransform();
-        }
-        return toWorld_.apply(bubble->getPosition());
-    }
-
-private:
-    const engine::Node* parent_ = nullptr;
-    engine::Affine toWorld_;
-};
-
 }  // namespace
 
 // --- the moving shot ----------------------------------------------------------------------
@@ -42,7 +23,9 @@ private:
 std::vector<Bubble*> GameManager::checkCollisionInfo(Bubble* shot, IntersectInfo* info, bool skipBreakable) const {
     info->reset();
     if (gameModel_) {
-        std::vector<Bubble*> hits = findCollisionBubbles(shot, gameModel_->getActiveBubbles(), skipBreakable);
+        // The cell map finds the active bubbles near the shot; the ceiling row is short.
+        std::vector<Bubble*> hits;
+        gameModel_->findActiveCollisions(shot, skipBreakable, hits);
         if (!hits.empty()) return hits;
         hits = findCollisionBubbles(shot, gameModel_->getTopBubbles(), skipBreakable);
         if (!hits.empty()) return hits;
