@@ -54,7 +54,16 @@ void GameModel::onInit() {
 }
 
 void GameModel::initBubbles() {
-    doCallFunc([this] { initOtherBubbles(); }, kChainStep);
+    // The later steps follow 0.02 s apart. One sequence carries each step's overshoot into
+    // the next wait, so the steps keep their times on the frame clock.
+    runAction(engine::Sequence::create({
+        engine::DelayTime::create(kChainStep),
+        engine::CallFunc::create([this] { initOtherBubbles(); }),
+        engine::DelayTime::create(kChainStep),
+        engine::CallFunc::create([this] { initLead(); }),
+        engine::DelayTime::create(kChainStep),
+        engine::CallFunc::create([this] { initEmitter(); }),
+    }));
     lowestY = -1;
 
     BubbleList animals, witches, clouds;
@@ -147,7 +156,6 @@ void GameModel::initOtherBubbles() {
     if (!sprite) initTopBubble();
     initDevil();
     manager()->updateTargetText();
-    doCallFunc([this] { initLead(); }, kChainStep);
 }
 
 void GameModel::initStarBubble() {
@@ -188,7 +196,6 @@ void GameModel::initLead() {
         }
     }
     if (cat) cat->onInit();
-    doCallFunc([this] { initEmitter(); }, kChainStep);
 }
 
 void GameModel::initEmitter() {
