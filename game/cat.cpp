@@ -49,8 +49,9 @@ void Cat::onClear(bool first) {
         dropHeldBubble();
         if (sightLine_) sightLine_->doClear();
         if (body_) {
-            body_->removeFromParentAndCleanup(true);
+            // Disposed first: the removal may be its last reference.
             body_->dispose();
+            body_->removeFromParentAndCleanup(true);
         }
     }
     pawNode_ = nullptr;

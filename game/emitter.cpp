@@ -298,8 +298,9 @@ void Emitter::doClear() {
     // The bubbles first: they sit in the armature's slot.
     returnBubbles();
     if (dragonEmitter_) {
-        dragonEmitter_->removeFromParentAndCleanup(true);
+        // Disposed first: the removal may be its last reference.
         dragonEmitter_->dispose();
+        dragonEmitter_->removeFromParentAndCleanup(true);
         dragonEmitter_ = nullptr;
         slotNode_ = nullptr;
     }

@@ -22,9 +22,10 @@ namespace {
 
 GameManager* manager() { return GameManager::getInstance(); }
 
+// Disposed first: the removal may be its last reference.
 void disposeDisplay(engine::skeletal::ArmatureDisplay* display) {
-    display->removeFromParentAndCleanup(true);
     display->dispose();
+    display->removeFromParentAndCleanup(true);
 }
 
 }  // namespace
