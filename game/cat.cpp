@@ -1,7 +1,7 @@
 #include "game/cat.h"
 
 #include <cmath>
-#include <cstdio>
+#include <string>
 #include <new>
 
 #include "engine/actions.h"
@@ -91,10 +91,10 @@ void Cat::initDragonBones(bool withLine) {
         if (engine::skeletal::Slot* line = armature->getSlot("line")) propNode_ = line->getDisplayNode();
         pawBone_ = armature->getBone("bubble");
         trunkBones_.clear();
-        char name[16];
         for (int i = 1; i <= kTrunkBones; ++i) {
-            std::snprintf(name, sizeof(name), "trunk%d", i);
-            if (engine::skeletal::Bone* bone = armature->getBone(name)) trunkBones_.push_back(bone);
+            if (engine::skeletal::Bone* bone = armature->getBone("trunk" + std::to_string(i))) {
+                trunkBones_.push_back(bone);
+            }
         }
         body_->getEventDispatcher()->setEnabled(true);
         auto listener = [this](const engine::skeletal::EventObject& event) { animationListener(event.animationName); };
