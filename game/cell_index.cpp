@@ -78,6 +78,11 @@ void CellIndex::rebuild(const std::vector<Bubble*>& active, const engine::Node* 
         ++start_[static_cast<size_t>(at) + 1];
     }
     for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+    const GameManager* gm = GameManager::getInstance();
+    const GameType mode = gm->getGameType();
+    rowY_ = gm->convertToPosition(0, 0, mode).y;
+    rowX_.resize(static_cast<size_t>(rows_));
+    for (int r = 0; r < rows_; ++r) rowX_[static_cast<size_t>(r)] = gm->convertToPosition(0, minY_ + r, mode).x;
     items_.resize(start_.back());
     // A second pass in list order keeps each cell's entries in that order.
     std::vector<uint32_t>& fill = found_;
@@ -89,13 +94,13 @@ void CellIndex::rebuild(const std::vector<Bubble*>& active, const engine::Node* 
     found_.clear();
 }
 
-void CellIndex::query(const std::vector<Bubble*>& active, const engine::Node* board, const Bubble* shot,
-                      bool skipBreakable, std::vector<Bubble*>& hits) {
+void CellIndex::query(const std::vector<Bubble*>& active, const engine::Node* board,
+                      const engine::Affine& boardToWorld, const engine::Vec2& centre, float radius, bool skipBreakable,
+                      std::vector<Bubble*>& hits) {
     if (stale_) rebuild(active, board);
     found_.clear();
-    const engine::Vec2 centre = shot->getWorldPosition();
-    const float radius = shot->getR();
     WorldPositions positions;
+    positions.seed(board, boardToWorld);
     auto test = [&](uint32_t i) {
         const Bubble* b = active[i];
         if (skipBreakable && b->isBreakable()) return;
@@ -105,18 +110,17 @@ void CellIndex::query(const std::vector<Bubble*>& active, const engine::Node* bo
     if (columns_ > 0 && board && std::isfinite(centre.x) && std::isfinite(centre.y)) {
         // The search box in the board node's space: touching distance plus one cell, measured
         // in that space (the board may be turned, never scaled unevenly).
-        const engine::Vec2 local = board->convertToNodeSpace(centre);
-        const float scale = board->convertToNodeSpace(centre + engine::Vec2(1.0f, 0.0f)).distance(local);
+        const engine::Affine toLocal = boardToWorld.inverse();
+        const engine::Vec2 local = toLocal.apply(centre);
+        const float scale = toLocal.apply(centre + engine::Vec2(1.0f, 0.0f)).distance(local);
         const float reach = (radius + maxR_ + kCellWidth) * scale + 1.0f;
-        const GameManager* gm = GameManager::getInstance();
-        const GameType mode = gm->getGameType();
         // Row centres fall by one cell height a row from row 0's.
-        const float y0 = gm->convertToPosition(0, 0, mode).y;
+        const float y0 = rowY_;
         const int rowLo = std::max(minY_, bound(std::ceil((y0 - (local.y + reach)) / kCellHeight)));
         const int rowHi =
             std::min(minY_ + rows_ - 1, bound(std::floor((y0 - (local.y - reach)) / kCellHeight)));
         for (int row = rowLo; row <= rowHi; ++row) {
-            const float x0 = gm->convertToPosition(0, row, mode).x;
+            const float x0 = rowX_[static_cast<size_t>(row - minY_)];
             const int colLo = std::max(minX_, bound(std::ceil((local.x - reach - x0) / kCellWidth)));
             const int colHi =
                 std::min(minX_ + columns_ - 1, bound(std::floor((local.x + reach - x0) / kCellWidth)));

@@ -19,6 +19,11 @@ class Bubble;
 class WorldPositions {
 public:
     engine::Vec2 of(const Bubble* bubble);
+    // Takes a parent's transform already computed (getNodeToWorldTransform of that parent).
+    void seed(const engine::Node* parent, const engine::Affine& toWorld) {
+        parent_ = parent;
+        toWorld_ = toWorld;
+    }
 
 private:
     const engine::Node* parent_ = nullptr;
@@ -37,9 +42,10 @@ class CellIndex {
 public:
     void markStale() { stale_ = true; }
 
-    // Appends to `hits` the bubbles of `active` whose circle touches the shot's.
-    void query(const std::vector<Bubble*>& active, const engine::Node* board, const Bubble* shot,
-               bool skipBreakable, std::vector<Bubble*>& hits);
+    // Appends to `hits` the bubbles of `active` whose circle touches the shot's, the shot's
+    // centre and the board node's transform (getNodeToWorldTransform) given.
+    void query(const std::vector<Bubble*>& active, const engine::Node* board, const engine::Affine& boardToWorld,
+               const engine::Vec2& centre, float radius, bool skipBreakable, std::vector<Bubble*>& hits);
 
 private:
     void rebuild(const std::vector<Bubble*>& active, const engine::Node* board);
@@ -55,6 +61,8 @@ private:
     std::vector<uint32_t> outliers_;  // positions tested on every query
     std::vector<uint32_t> found_;     // scratch of one query
     std::vector<int> cellOf_;         // scratch of a rebuild: each entry's cell, -1 outlier
+    std::vector<float> rowX_;         // per row of the table, the x of its column 0
+    float rowY_ = 0.0f;               // the y of row 0's centres
 };
 
 }  // namespace quorvane

@@ -237,6 +237,8 @@ public:
 
 private:
     void resetLevelCounters();
+    // The wall test of a shot at a known world centre.
+    void wallInfoAt(const engine::Vec2& p, float r, float moveRadian, IntersectInfo* info) const;
     void runEntryAction(game::State state);
     engine::Node* boardNode() const;
     bool isValidOnBoard(const Grid2D& cell) const;

@@ -22,16 +22,26 @@ constexpr float kDegToRad = 0.017453292f;
 
 std::vector<Bubble*> GameManager::checkCollisionInfo(Bubble* shot, IntersectInfo* info, bool skipBreakable) const {
     info->reset();
+    // The shot's centre and the board node's transform, each computed once for the whole test.
+    const engine::Vec2 centre = shot->getWorldPosition();
+    std::vector<Bubble*> hits;
     if (gameModel_) {
+        const engine::Node* board = gameModel_->getBubbleParent();
+        const engine::Affine toWorld = board ? board->getNodeToWorldTransform() : engine::Affine();
         // The cell map finds the active bubbles near the shot; the ceiling row is short.
-        std::vector<Bubble*> hits;
-        gameModel_->findActiveCollisions(shot, skipBreakable, hits);
+        gameModel_->findActiveCollisions(centre, shot->getR(), toWorld, skipBreakable, hits);
         if (!hits.empty()) return hits;
-        hits = findCollisionBubbles(shot, gameModel_->getTopBubbles(), skipBreakable);
+        WorldPositions positions;
+        positions.seed(board, toWorld);
+        const float radius = shot->getR();
+        for (Bubble* bubble : gameModel_->getTopBubbles()) {
+            if (skipBreakable && bubble->isBreakable()) continue;
+            if (centre.distance(positions.of(bubble)) <= radius + bubble->getR()) hits.push_back(bubble);
+        }
         if (!hits.empty()) return hits;
     }
-    checkCollisionWallInfo(shot, info);
-    return {};
+    wallInfoAt(centre, shot->getR(), shot->getMoveRadian(), info);
+    return hits;
 }
 
 std::vector<Bubble*> GameManager::findCollisionBubbles(const Bubble* shot, const std::vector<Bubble*>& list,
@@ -48,9 +58,11 @@ std::vector<Bubble*> GameManager::findCollisionBubbles(const Bubble* shot, const
 }
 
 void GameManager::checkCollisionWallInfo(const Bubble* shot, IntersectInfo* info) const {
-    const engine::Vec2 p = shot->getWorldPosition();
-    const float r = shot->getR();
-    float a = shot->getMoveRadian() * kRadToDeg;
+    wallInfoAt(shot->getWorldPosition(), shot->getR(), shot->getMoveRadian(), info);
+}
+
+void GameManager::wallInfoAt(const engine::Vec2& p, float r, float moveRadian, IntersectInfo* info) const {
+    float a = moveRadian * kRadToDeg;
     if (p.x + r > gameRect_.maxX()) {
         info->wall = IntersectInfo::RightWall;
         a = 180.0f - a;

@@ -199,6 +199,9 @@ public:
     // The active bubbles whose circle touches the shot's, in the active list's order: the
     // same answer as a scan of the whole list, looking only at the cells near the shot.
     void findActiveCollisions(const Bubble* shot, bool skipBreakable, BubbleList& hits);
+    // The same with the shot's world centre and the board node's transform already known.
+    void findActiveCollisions(const engine::Vec2& centre, float radius, const engine::Affine& boardToWorld,
+                              bool skipBreakable, BubbleList& hits);
 
 protected:
     GameModel();

@@ -188,7 +188,13 @@ void GameModel::updateActiveBubbles() {
 }
 
 void GameModel::findActiveCollisions(const Bubble* shot, bool skipBreakable, BubbleList& hits) {
-    cellIndex.query(activeBubbles, bubbleParent, shot, skipBreakable, hits);
+    const engine::Affine toWorld = bubbleParent ? bubbleParent->getNodeToWorldTransform() : engine::Affine();
+    findActiveCollisions(shot->getWorldPosition(), shot->getR(), toWorld, skipBreakable, hits);
+}
+
+void GameModel::findActiveCollisions(const engine::Vec2& centre, float radius, const engine::Affine& boardToWorld,
+                                     bool skipBreakable, BubbleList& hits) {
+    cellIndex.query(activeBubbles, bubbleParent, boardToWorld, centre, radius, skipBreakable, hits);
 }
 
 }  // namespace quorvane
