@@ -12,6 +12,7 @@
 #include "game/bubble.h"
 #include "game/game_manager.h"
 #include "game/game_model.h"
+#include "game/sight_line.h"
 #include "ui/game_ui.h"
 
 namespace quorvane::test {
@@ -65,6 +66,7 @@ protected:
         for (Bubble* b : owned_) b->returnToPool();
         owned_.clear();
         RootObject::clearPool(Bubble::getTypeIndex());
+        RootObject::clearPool(SightNode::getTypeIndex());
         engine::Director::destroyInstance();
     }
 
