@@ -9,6 +9,7 @@
 #include "data/json_tool.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
+#include "game/bubble_kinds.h"
 
 namespace quorvane {
 
@@ -85,7 +86,7 @@ void LocalData::onLoad() {
             indexLevels();
             break;
         case 4:
-            load("data/bubbleInfo.json", bubbleInfo);
+            loadBubbleInfo();
             load("data/getInfo.json", getInfo);
             break;
         default:
@@ -94,6 +95,21 @@ void LocalData::onLoad() {
             return;
     }
     ++stage;
+}
+
+void LocalData::loadBubbleInfo() {
+    rapidjson::Document fresh;
+    if (!load(kBubbleInfoPath, fresh)) return;
+    std::string error;
+    // A table the bubbles cannot be built from is refused here, naming the kind, rather than
+    // leaving a board that never settles.
+    if (!bubble_kinds::checkTable(fresh, error)) {
+        bubbleInfoError = error;
+        engine::log("config: %s refused: %s", kBubbleInfoPath, error.c_str());
+        return;
+    }
+    bubbleInfoError.clear();
+    bubbleInfo.Swap(fresh);
 }
 
 void LocalData::changeLanguage(const std::string& /*code*/) {
@@ -184,6 +200,8 @@ const rapidjson::Value& LocalData::getLevelInfo(const std::string& name) const {
 const rapidjson::Value& LocalData::getBubbleInfo(const std::string& name) const {
     return member(bubbleInfo, name.c_str());
 }
+
+const rapidjson::Value& LocalData::getBubbleInfo(const char* name) const { return member(bubbleInfo, name); }
 
 const rapidjson::Value& LocalData::getLuckyDrawInfo(const std::string& name) const {
     return member(luckyDraw, name.c_str());

@@ -44,6 +44,7 @@ struct ItemData {
 class LocalData : public engine::RefCounted {
 public:
     static constexpr int kStageCount = 5;
+    static constexpr const char* kBubbleInfoPath = "data/bubbleInfo.json";
     // The item names (0 to 14) followed by the task type names (15 to 24).
     static constexpr int kNameCount = 25;
     static const char* const kNames[kNameCount];
@@ -88,7 +89,11 @@ public:
     const rapidjson::Document& getStarRewardDoc() const { return starReward; }
     const rapidjson::Document& getCrownRewardDoc() const { return crownReward; }
     const rapidjson::Document& getDailyRewardDoc() const { return dailyReward; }
+    // The entry of a bubble kind by its name. The table is checked when it loads (see
+    // bubble_kinds::checkTable); a table that fails is refused, and the reason is kept.
     const rapidjson::Value& getBubbleInfo(const std::string& name) const;
+    const rapidjson::Value& getBubbleInfo(const char* name) const;
+    const std::string& getBubbleInfoError() const { return bubbleInfoError; }
     const rapidjson::Value& getLuckyDrawInfo(const std::string& name) const;
     const rapidjson::Value& getGetInfo(const std::string& name) const;
     // Element i of "rewards" of the star reward table.
@@ -119,6 +124,7 @@ private:
     // Loads an asset into the document only when it parses; reports a file that does not.
     static bool load(const std::string& path, rapidjson::Document& doc);
     static std::string localised(const char* pattern);
+    void loadBubbleInfo();
     static const rapidjson::Value& member(const rapidjson::Value& value, const char* name);
     const rapidjson::Value& group(const char* table, const char* group, bool localised) const;
     // Where each "level_%d" member sits in the level index, so that looking up every level at
@@ -137,6 +143,7 @@ private:
     rapidjson::Document itemsInfo;
     rapidjson::Document levelsInfo;
     rapidjson::Document bubbleInfo;
+    std::string bubbleInfoError;
     rapidjson::Document getInfo;
     rapidjson::Document luckyDraw;
     rapidjson::Document starReward;

@@ -2,8 +2,17 @@
 
 #include <cmath>
 
+#include "data/json_tool.h"
+#include "data/local_data.h"
 #include "engine/actions.h"
+#include "engine/event_dispatcher.h"
+#include "engine/motion_streak.h"
+#include "engine/particle_system.h"
+#include "engine/skeletal_factory.h"
+#include "engine/sprite.h"
+#include "game/bubble_kinds.h"
 #include "game/game_manager.h"
+#include "game/random_fraction.h"
 
 namespace quorvane {
 
@@ -13,16 +22,26 @@ const float Bubble::detectR = 9.2f;
 Bubble::Bubble() { onClear(true); }
 
 Bubble::~Bubble() {
+    // The children go first; what they were is forgotten so that the reset touches none of it.
+    if (armature_) armature_->dispose();
+    armature_ = nullptr;
+    sprite_ = nullptr;
     removeAllChildrenWithCleanup(true);
     onClear(false);
 }
 
 void Bubble::onClear(bool first) {
     if (first) {
+        sprite_ = nullptr;
+        armature_ = nullptr;
         whatOn_ = nullptr;
         eatBubble_ = nullptr;
+        trail_ = nullptr;
+        fireTail_ = nullptr;
     } else {
         stopAllActions();
+        removeArmature();
+        removeSprite();
         // A cover that lies over several cells belongs to the bubble of its own cell.
         Bubble* cover = whatOn_;
         Bubble* eaten = eatBubble_;
@@ -30,9 +49,16 @@ void Bubble::onClear(bool first) {
         eatBubble_ = nullptr;
         if (cover && cover->getGrid2D() == grid2D_) cover->returnToPool();
         if (eaten) eaten->returnToPool();
+        removeTailing();
+        removeChildByTag(kInfectTag, true);
         if (getParent()) removeFromParentAndCleanup(true);
         removeAllChildrenWithCleanup(true);
     }
+    // Returning one may return others; take the list first.
+    std::vector<Bubble*> owned;
+    owned.swap(ownBubbles_);
+    for (Bubble* b : owned) b->returnToPool();
+
     grid2D_ = Grid2D::INVALID;
     moveRadian_ = kStill;
     r_ = R;
@@ -60,15 +86,77 @@ void Bubble::onClear(bool first) {
     setVisible(true);
 }
 
+void Bubble::removeArmature() {
+    if (!armature_) return;
+    engine::skeletal::ArmatureDisplay* armature = armature_;
+    armature_ = nullptr;
+    armature->dispose();
+    armature->removeFromParentAndCleanup(true);
+}
+
+void Bubble::removeSprite() {
+    if (!sprite_) return;
+    engine::Sprite* sprite = sprite_;
+    sprite_ = nullptr;
+    sprite->removeFromParentAndCleanup(true);
+}
+
 // --- kinds and covers -------------------------------------------------------------------
 
 void Bubble::init(int type, bool reset) {
     if (reset) onClear(false);
+    // One live armature per bubble: a change of kind must not leave the old one playing.
+    removeArmature();
     type_ = type;
     if (type == None) return;
     setLocalZOrder(getZOrder(type));
-    // The kind's look, score and hit points come from the bubble descriptions, which the
-    // configuration tables provide.
+    const rapidjson::Value& entry = getBubbleConfig();
+    score_ = JsonTool::GetInt(entry, "score", 0);
+    const std::string display = JsonTool::GetString(entry, "type", "");
+    std::string file;
+    const rapidjson::Value* fileMember = nullptr;
+    if (entry.IsObject()) {
+        const auto found = entry.FindMember("file");
+        if (found != entry.MemberEnd()) fileMember = &found->value;
+    }
+    if (fileMember) {
+        const rapidjson::Value& f = *fileMember;
+        if (f.IsString()) {
+            file.assign(f.GetString(), f.GetStringLength());
+        } else if (f.IsArray() && !f.Empty()) {
+            index_ = randomIndex(static_cast<int>(f.Size()));
+            const rapidjson::Value& picked = f[static_cast<rapidjson::SizeType>(index_)];
+            if (picked.IsString()) file.assign(picked.GetString(), picked.GetStringLength());
+        }
+    }
+    hp_ = JsonTool::GetInt(entry, "hp", 1);
+    const float scale = JsonTool::GetFloat(entry, "scale", 1.0f);
+
+    if (display == "frame") {
+        if (!sprite_) {
+            sprite_ = engine::Sprite::create();
+            addChild(sprite_);
+        }
+        // A missing frame shows nothing rather than the kind the sprite showed before.
+        if (!sprite_->setSpriteFrame(file)) sprite_->setSpriteFrame(static_cast<engine::SpriteFrame*>(nullptr));
+        sprite_->setScale(scale);
+        sprite_->setVisible(true);
+    } else if (display == "dragon") {
+        armature_ = engine::skeletal::Factory::getInstance()->buildArmatureDisplay(file);
+        if (armature_) {
+            armature_->getEventDispatcher()->setEnabled(true);
+            armature_->setScale(scale);
+            armature_->addEventListener(engine::skeletal::EventObject::kComplete,
+                                        [this](const engine::skeletal::EventObject& e) { animListener(e.animationName); });
+            armature_->addEventListener(engine::skeletal::EventObject::kLoopComplete,
+                                        [this](const engine::skeletal::EventObject& e) {
+                                            animLoopListener(e.animationName);
+                                        });
+            addChild(armature_);
+            armature_->setVisible(true);
+            playIdle();
+        }
+    }
     setVisible(true);
 }
 
@@ -76,6 +164,12 @@ void Bubble::init(int type, int x, int y, int on) {
     init(type, false);
     updateGrid2D(Grid2D(x, y));
     initOn(on);
+}
+
+void Bubble::init(const BubbleData& data) {
+    init(data.type, false);
+    onType_ = data.onType;
+    updateGrid2D(Grid2D(data.x, data.y));
 }
 
 void Bubble::initOn(int on) {
@@ -104,13 +198,12 @@ void Bubble::removeOn(bool returnCover) {
     setLocalZOrder(getZOrder(type_));
 }
 
-bool Bubble::isAnimalOn() const {
-    if (!whatOn_) return false;
-    const int kind = whatOn_->getType();
-    return kind == Animal || kind == GrandpaCat || kind == GrandmaCat;
+const rapidjson::Value& Bubble::getBubbleConfig() const {
+    const char* name = bubble_kinds::name(type_);
+    return name ? LocalData::getInstance()->getBubbleInfo(name) : LocalData::nullValue();
 }
 
-bool Bubble::isBreakable() const { return type_ == Bird || (type_ == Crystal && !whatOn_); }
+std::string Bubble::getBubbleRes(int kind) { return bubble_kinds::bubbleFrame(kind); }
 
 int Bubble::getZOrder(int kind) {
     switch (kind) {
@@ -139,28 +232,47 @@ int Bubble::getZOrder(int kind) {
     }
 }
 
-void Bubble::doOpen() { isOpen_ = true; }
+bool Bubble::isBreakable() const { return type_ == Bird || (type_ == Crystal && !whatOn_); }
 
-void Bubble::doClose() { isOpen_ = false; }
+int Bubble::realNormalType() const { return bubble_kinds::matchColour(type_); }
 
-void Bubble::doRotate(float degrees) {
-    float target = degrees;
-    if (degrees == -1.0f) {
-        const float r = GameManager::getInstance()->formatDegrees360(getRotation());
-        if (r >= 0.0f && r < 180.0f) {
-            target = 180.0f;
-        } else if (r >= 180.0f && r < 240.0f) {
-            target = 240.0f;
-        } else if (r >= 240.0f && r < 300.0f) {
-            target = 300.0f;
-        } else if (r >= 300.0f && r < 360.0f) {
-            target = 360.0f;
-        } else {
-            setRotation(0.0f);
-            target = 180.0f;
-        }
+int Bubble::onNormalType() const { return isHalfOn() ? bubble_kinds::matchColour(whatOn_->getType()) : -1; }
+
+bool Bubble::isAnimalOn() const {
+    if (!whatOn_) return false;
+    const int kind = whatOn_->getType();
+    return kind == Animal || kind == GrandpaCat || kind == GrandmaCat;
+}
+
+bool Bubble::isHalfOn() const {
+    if (!whatOn_) return false;
+    const int kind = whatOn_->getType();
+    return kind == HalfBlue || kind == HalfRed || kind == HalfYellow;
+}
+
+bool Bubble::isShellOpen() const { return !whatOn_ || whatOn_->getType() != Shell || whatOn_->getIsOpen(); }
+
+bool Bubble::isRealOn() const { return whatOn_ && whatOn_->getGrid2D() == grid2D_; }
+
+bool Bubble::isSameWithWitch(const Bubble* b) const { return whatOn_ && b && whatOn_->getIndex() == b->getType(); }
+
+bool Bubble::isSameType(const Bubble* b) {
+    if (!b) return false;
+    const int mine = realNormalType();
+    const int theirs = b->realNormalType();
+    // Stones, bombs, thorns, the elf and every other kind without a colour never form a group,
+    // not even with each other: a group of them would pop what no colour joins.
+    if (theirs == -1) return false;
+    if (!whatOn_) return mine == theirs;
+    const int cover = whatOn_->getType();
+    if (cover == Ice) return false;
+    if (cover == Shell && !whatOn_->getIsOpen()) return false;
+    if (mine == -1) return false;
+    if (theirs == bubble_kinds::matchColour(cover)) {
+        whatOn_->setPopMark(true);
+        return true;
     }
-    runAction(engine::EaseBackOut::create(engine::RotateTo::create(0.5f, target)));
+    return mine == theirs;
 }
 
 // --- placement and state ----------------------------------------------------------------
@@ -173,9 +285,27 @@ void Bubble::updateGrid2D(const Grid2D& cell) {
     }
 }
 
+void Bubble::doActive(const Grid2D& cell) {
+    updateGrid2D(cell);
+    setState(Active);
+    setLocalZOrder(getZOrder(whatOn_ ? whatOn_->getType() : type_));
+}
+
 void Bubble::setState(int state) {
     if (state == Active && (state_ == Eaten || state_ == Removable)) return;
     state_ = state;
+}
+
+bool Bubble::doBox2dCollision() {
+    const bool counts = collisionCount_ < 4;
+    ++collisionCount_;
+    return counts;
+}
+
+bool Bubble::useHp(int n) {
+    if (hp_ < n) return false;
+    hp_ -= n;
+    return hp_ > 0;
 }
 
 // --- geometry ---------------------------------------------------------------------------
@@ -200,6 +330,20 @@ float Bubble::countRadian(const Bubble* other) const {
     const engine::Vec2 a = getWorldPosition();
     const engine::Vec2 b = other->getWorldPosition();
     return std::atan2(a.y - b.y, a.x - b.x);
+}
+
+void Bubble::setPosition(float x, float y) {
+    const engine::Vec2 from = getPosition();
+    if (trail_ && moveRadian_ != kStill) {
+        trail_->setPosition(from + engine::Vec2(std::cos(moveRadian_), std::sin(moveRadian_)) * 30.0f);
+    }
+    if (type_ == Firefly && state_ == Fly) {
+        const float dx = x - from.x;
+        const float dy = y - from.y;
+        if (dx != 0.0f || dy != 0.0f) setRotation(-engine::radiansToDegrees(std::atan2(dy, dx)) + 90.0f);
+    }
+    engine::Node::setPosition(engine::Vec2(x, y));
+    if (fireTail_) fireTail_->setPosition(engine::Vec2(x, y));
 }
 
 }  // namespace quorvane
