@@ -236,8 +236,7 @@ void Emitter::changeBubble(Bubble* bubble) {
     if (!bubble) return;
     GameManager* gm = GameManager::getInstance();
     if (gm->isLastType(bubble)) return;
-    // TODO(bubble): Bubble::changeTo once the bubble node has it; its look follows there.
-    bubble->init(gm->randomBubbleType(false), false);
+    bubble->changeTo(gm->randomBubbleType(false));
 }
 
 void Emitter::updateShoot(int shown) {

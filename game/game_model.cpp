@@ -231,7 +231,7 @@ void GameModel::shootBubble(Bubble* b, bool) {
     b->setLocalZOrder(50000);
     manager()->setGameState(game::Shooting);
     UITool::changeParent(b, this);
-    // TODO(bubble): Bubble::addTailing, the shot's trail, once the bubble node has it.
+    b->addTailing();
     // Until it joins the shots in flight the board keeps it, so a board cleared in between
     // still gives it back.
     pending_.push_back(b);
@@ -332,8 +332,7 @@ void GameModel::reviveGame(int shots) {
     adder->init(Bubble::Add, false);
     adder->setPosition(AppManager::getInstance()->fitXY(405.0f, 720.0f));
     addChild(adder, 80000);
-    // TODO(bubble): Bubble::initAdd, which also shows the count on the armature.
-    adder->setAdd(shots);
+    adder->initAdd(shots);
     if (cat) cat->playIdle(false);
     pending_.push_back(adder);
     doCallFunc(

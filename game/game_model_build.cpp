@@ -77,8 +77,7 @@ void GameModel::initBubbles() {
                 addBubbleToMap(b, b->getGrid2D(), true);
                 bubbleParent->addChild(b);
                 // An adder placed in a level is worth 3 shots whatever the file says.
-                // TODO(bubble): Bubble::initAdd, which also shows the count.
-                if (b->getType() == Bubble::Add) b->setAdd(3);
+                if (b->getType() == Bubble::Add) b->initAdd(3);
                 if (b->isAnimalOn()) {
                     animals.push_back(b);
                 } else if (b->isWitchOn()) {
@@ -136,8 +135,7 @@ void GameModel::changeWitchColor(Bubble* cover) {
     int colour = manager()->randomBubbleType(false);
     // With a single colour to draw from the witch keeps the one it has.
     for (int i = 1; i < kWitchDraws && colour == cover->getIndex(); ++i) colour = manager()->randomBubbleType(false);
-    // TODO(bubble): Bubble::changeColor, which also plays sound 28 and shows the devil frame.
-    cover->setIndex(colour);
+    cover->changeColor(colour);
 }
 
 void GameModel::initOtherBubbles() {

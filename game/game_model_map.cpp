@@ -21,41 +21,9 @@ bool erase(std::vector<Bubble*>& list, const Bubble* bubble) {
     return true;
 }
 
-// The colour under which a bubble joins a group of equal colour; -1 for none.
-// TODO(bubble): Bubble::realNormalType once the bubble node has it.
-int matchColour(int kind) {
-    switch (kind) {
-        case Bubble::Blue:
-        case Bubble::KittenBlue:
-        case Bubble::HalfBlue:
-            return Bubble::Blue;
-        case Bubble::Red:
-        case Bubble::KittenRed:
-        case Bubble::HalfRed:
-            return Bubble::Red;
-        case Bubble::Yellow:
-        case Bubble::KittenYellow:
-        case Bubble::HalfYellow:
-            return Bubble::Yellow;
-        case Bubble::Green:
-        case Bubble::Violet:
-        case Bubble::Pink:
-        case Bubble::Viruses:
-            return kind;
-        default:
-            return -1;
-    }
-}
-
 }  // namespace
 
-void GameModel::activate(Bubble* bubble, const Grid2D& cell) {
-    // TODO(bubble): Bubble::doActive once the bubble node has it.
-    bubble->updateGrid2D(cell);
-    bubble->setState(Bubble::Active);
-    const Bubble* cover = bubble->haveOn();
-    bubble->setLocalZOrder(Bubble::getZOrder(cover ? cover->getType() : bubble->getType()));
-}
+void GameModel::activate(Bubble* bubble, const Grid2D& cell) { bubble->doActive(cell); }
 
 void GameModel::addBubbleToMap(Bubble* bubble, const Grid2D& cell, bool init) {
     if (!bubble) return;
@@ -143,7 +111,7 @@ void GameModel::markLinkBubble(Bubble* bubble) {
     if (!bubble) return;
     const bool holds = manager()->isSpriteLevel()
                            ? bubble->isSprite()
-                           : bubble->getGrid2D().y == 0 || bubble->isWhatOn(Bubble::Cobweb);
+                           : bubble->getGrid2D().y == 0 || bubble->isCobwebOn();
     if (holds) addLinkBubble(bubble);
 }
 
@@ -181,7 +149,7 @@ void GameModel::updateActiveBubbles() {
             if (bubble->getType() == Bubble::Wheel) wheelBubbles.push_back(bubble);
         }
         // Only the six shot colours: the launcher draws from this set.
-        const int colour = matchColour(bubble->getType());
+        const int colour = bubble->realNormalType();
         if (offering && colour >= Bubble::Blue && colour <= Bubble::Pink) offering = gm->addRemainTypes(colour);
     }
     activeChanged();

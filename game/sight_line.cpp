@@ -158,9 +158,7 @@ float SightLine::updateLine(const engine::Vec2& target, const Bubble* held) {
         const std::vector<Bubble*> hits = gm->checkCollisionInfo(probe_, &info_, true);
         if (hits.empty()) {
             if (info_.wall != IntersectInfo::NoWall) {
-                // TODO(bubble): Bubble::reflax once the bubble node has it.
-                probe_->setMoveRadian(info_.radian);
-                probe_->setRotation(info_.radian * kRadToDeg);
+                probe_->reflax(info_.radian);
                 const float turned = probe_->getMoveRadian();
                 step = engine::Vec2(std::cos(turned) * kStep, std::sin(turned) * kStep);
             }
