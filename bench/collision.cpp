@@ -1,6 +1,7 @@
 // One collision query of a moving shot, with snapping, on a board filled with bubbles: every
-// cell of rows 0 to 19 (210 bubbles, all active) under the ceiling row. A shot runs up to three
-// such queries per frame.
+// cell of rows 0 to 19 (210 bubbles, all active) under the ceiling row, or of rows 0 to 27
+// (294). A shot runs up to three such queries per frame; the query looks at the cells near the
+// shot through the cell map. The full scan of every active bubble is measured beside it.
 #include <benchmark/benchmark.h>
 
 #include "engine/director.h"
@@ -32,6 +33,7 @@ public:
         }
         for (int x = -1; x <= 9; ++x) add(gm, Bubble::Top, x, -1, false);
         lowestY = rows - 1;
+        activeChanged();
     }
 
     void empty() {
@@ -40,6 +42,7 @@ public:
         allBubbles.clear();
         activeBubbles.clear();
         topBubbles.clear();
+        activeChanged();
     }
 
 private:
@@ -59,7 +62,7 @@ private:
 };
 
 struct Level {
-    Level() {
+    explicit Level(int rows = 20) {
         engine::Director* director = engine::Director::getInstance();
         engine::GLView* view = engine::GLView::createWithRect("bench", engine::Rect(0, 0, 1080, 1920));
         view->setDesignResolutionSize(810, 1440, engine::ResolutionPolicy::FixedWidth);
@@ -71,7 +74,7 @@ struct Level {
         gm->onInit();
         board = FilledBoard::create();
         scene->addChild(board);
-        board->fill(gm, 20);
+        board->fill(gm, rows);
         gm->setGameModel(board);
         shot = RootObject::borrowObject<Bubble>();
         shot->init(Bubble::Red, false);
@@ -93,8 +96,10 @@ struct Level {
 
 // The shot meets the lowest row from below, between two bubbles: two hits and a snap.
 void CollisionQueryWithSnap(benchmark::State& state) {
-    Level level;
-    const engine::Vec2 a = level.gm->convertToWorldPositionByBubbleParent(level.gm->convertToPosition(5, 19, false));
+    const int rows = static_cast<int>(state.range(0));
+    Level level(rows);
+    const engine::Vec2 a =
+        level.gm->convertToWorldPositionByBubbleParent(level.gm->convertToPosition(5, rows - 1, false));
     level.shot->setPosition(a.x + 36.8f, a.y - 20.0f);
     level.shot->setMoveRadian(1.7f);
     IntersectInfo info;
@@ -107,11 +112,27 @@ void CollisionQueryWithSnap(benchmark::State& state) {
     }
     state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
-BENCHMARK(CollisionQueryWithSnap);
+BENCHMARK(CollisionQueryWithSnap)->Arg(20)->Arg(28);
+
+// The query alone at the same contact, without the snap.
+void CollisionQueryHit(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    Level level(rows);
+    const engine::Vec2 a =
+        level.gm->convertToWorldPositionByBubbleParent(level.gm->convertToPosition(5, rows - 1, false));
+    level.shot->setPosition(a.x + 36.8f, a.y - 20.0f);
+    level.shot->setMoveRadian(1.7f);
+    IntersectInfo info;
+    for (auto _ : state) {
+        std::vector<Bubble*> touched = level.gm->checkCollisionInfo(level.shot, &info, false);
+        benchmark::DoNotOptimize(touched.data());
+    }
+}
+BENCHMARK(CollisionQueryHit)->Arg(20)->Arg(28);
 
 // The common step: the shot flies below the board, meets nothing and tests the walls.
 void CollisionQueryMiss(benchmark::State& state) {
-    Level level;
+    Level level(static_cast<int>(state.range(0)));
     level.shot->setPosition(405.0f, 420.0f);
     level.shot->setMoveRadian(1.2f);
     IntersectInfo info;
@@ -120,7 +141,36 @@ void CollisionQueryMiss(benchmark::State& state) {
         benchmark::DoNotOptimize(touched.data());
     }
 }
-BENCHMARK(CollisionQueryMiss);
+BENCHMARK(CollisionQueryMiss)->Arg(20)->Arg(28);
+
+// The answer the cell map must equal: every active bubble tested, the way the query did
+// before the map (a miss below the board).
+void FullScanMiss(benchmark::State& state) {
+    Level level(static_cast<int>(state.range(0)));
+    level.shot->setPosition(405.0f, 420.0f);
+    for (auto _ : state) {
+        std::vector<Bubble*> touched = level.gm->findCollisionBubbles(level.shot, level.board->getActiveBubbles(), false);
+        benchmark::DoNotOptimize(touched.data());
+    }
+}
+BENCHMARK(FullScanMiss)->Arg(20)->Arg(28);
+
+// A shot flying up through the board's middle, three steps of 18.4 px a frame, hits and misses.
+void CollisionQueryAlongAPath(benchmark::State& state) {
+    Level level(static_cast<int>(state.range(0)));
+    IntersectInfo info;
+    size_t queries = 0;
+    float y = 420.0f;
+    for (auto _ : state) {
+        level.shot->setPosition(391.0f, y);
+        y = y > 1400.0f ? 420.0f : y + 18.4f;
+        std::vector<Bubble*> touched = level.gm->checkCollisionInfo(level.shot, &info, false);
+        benchmark::DoNotOptimize(touched.data());
+        ++queries;
+    }
+    state.counters["queries"] = static_cast<double>(queries);
+}
+BENCHMARK(CollisionQueryAlongAPath)->Arg(20)->Arg(28);
 
 }  // namespace
 

@@ -217,6 +217,22 @@ public:
     std::vector<Bubble*> findBubbleOnline(const engine::Vec2& from, const engine::Vec2& to) const;
     std::vector<Bubble*> findCollisionBubbles(const engine::Vec2& p) const;
 
+    // --- what the board needs of shots, props and goals ------------------------------------
+    // The real shots left.
+    int haveShoot() const { return gameInfo.shoot - gameInfo.used; }
+    void useShoot(int n);
+    void supplyShoot(int n) { gameInfo.shoot += n; }
+    void supplyVirtualShoot(int n);
+    // The board shows the shots shown: the displayed total less the shots used.
+    void updateShootText();
+    bool preuseProp(ItemID id);
+    // Always true: when the board gave the armed prop up, its extra shot is taken back.
+    bool giveupProp(ItemID id);
+    void useProp(ItemID id);
+    void changeGameTopOpacity(bool restore);
+    void updateAllTarget(bool up, int n);
+    void updateTargetText();
+
     // --- shot colours -------------------------------------------------------------------
     // The colour of the next bubble; `avoidTriple` keeps new shots from three equal in a row.
     int randomBubbleType(bool avoidTriple);
@@ -236,6 +252,8 @@ public:
 
 private:
     void resetLevelCounters();
+    // The wall test of a shot at a known world centre.
+    void wallInfoAt(const engine::Vec2& p, float r, float moveRadian, IntersectInfo* info) const;
     void runEntryAction(game::State state);
     engine::Node* boardNode() const;
     bool isValidOnBoard(const Grid2D& cell) const;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/node.h"
+#include "game/cell_index.h"
 #include "game/bubble.h"
 #include "game/game_manager.h"
 #include "game/game_model.h"
@@ -15,40 +16,32 @@ namespace {
 constexpr float kRadToDeg = 57.29578f;
 constexpr float kDegToRad = 0.017453292f;
 
-// The world positions of a list's bubbles, reusing the parent's transform while consecutive
-// bubbles share a parent (board bubbles all do). Each position is computed exactly as
-// Bubble::getWorldPosition computes it.
-class WorldPositions {
-public:
-    engine::Vec2 of(const Bubble* bubble) {
-        const engine::Node* parent = bubble->getParent();
-        if (!parent) return bubble->getPosition();
-        if (parent != parent_) {
-            parent_ = parent;
-            toWorld_ = parent->getNodeToWorldTransform();
-        }
-        return toWorld_.apply(bubble->getPosition());
-    }
-
-private:
-    const engine::Node* parent_ = nullptr;
-    engine::Affine toWorld_;
-};
-
 }  // namespace
 
 // --- the moving shot ----------------------------------------------------------------------
 
 std::vector<Bubble*> GameManager::checkCollisionInfo(Bubble* shot, IntersectInfo* info, bool skipBreakable) const {
     info->reset();
+    // The shot's centre and the board node's transform, each computed once for the whole test.
+    const engine::Vec2 centre = shot->getWorldPosition();
+    std::vector<Bubble*> hits;
     if (gameModel_) {
-        std::vector<Bubble*> hits = findCollisionBubbles(shot, gameModel_->getActiveBubbles(), skipBreakable);
+        const engine::Node* board = gameModel_->getBubbleParent();
+        const engine::Affine toWorld = board ? board->getNodeToWorldTransform() : engine::Affine();
+        // The cell map finds the active bubbles near the shot; the ceiling row is short.
+        gameModel_->findActiveCollisions(centre, shot->getR(), toWorld, skipBreakable, hits);
         if (!hits.empty()) return hits;
-        hits = findCollisionBubbles(shot, gameModel_->getTopBubbles(), skipBreakable);
+        WorldPositions positions;
+        positions.seed(board, toWorld);
+        const float radius = shot->getR();
+        for (Bubble* bubble : gameModel_->getTopBubbles()) {
+            if (skipBreakable && bubble->isBreakable()) continue;
+            if (centre.distance(positions.of(bubble)) <= radius + bubble->getR()) hits.push_back(bubble);
+        }
         if (!hits.empty()) return hits;
     }
-    checkCollisionWallInfo(shot, info);
-    return {};
+    wallInfoAt(centre, shot->getR(), shot->getMoveRadian(), info);
+    return hits;
 }
 
 std::vector<Bubble*> GameManager::findCollisionBubbles(const Bubble* shot, const std::vector<Bubble*>& list,
@@ -65,9 +58,11 @@ std::vector<Bubble*> GameManager::findCollisionBubbles(const Bubble* shot, const
 }
 
 void GameManager::checkCollisionWallInfo(const Bubble* shot, IntersectInfo* info) const {
-    const engine::Vec2 p = shot->getWorldPosition();
-    const float r = shot->getR();
-    float a = shot->getMoveRadian() * kRadToDeg;
+    wallInfoAt(shot->getWorldPosition(), shot->getR(), shot->getMoveRadian(), info);
+}
+
+void GameManager::wallInfoAt(const engine::Vec2& p, float r, float moveRadian, IntersectInfo* info) const {
+    float a = moveRadian * kRadToDeg;
     if (p.x + r > gameRect_.maxX()) {
         info->wall = IntersectInfo::RightWall;
         a = 180.0f - a;

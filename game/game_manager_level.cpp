@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "game/bubble.h"
 #include "game/game_manager.h"
+#include "game/level_claims.h"
 
 namespace quorvane {
 
@@ -83,6 +84,10 @@ bool GameManager::gotoGame(int level) {
     }
     if (const char* fault = findLevelFault(doc)) {
         engine::log("level file %s: %s", path, fault);
+        return false;
+    }
+    if (const std::string claims = findClaimFault(doc); !claims.empty()) {
+        engine::log("level file %s: %s", path, claims.c_str());
         return false;
     }
 

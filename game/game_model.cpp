@@ -1,8 +1,34 @@
+// The board layer: life cycle, input, the shot's release, the launcher swap, props, revive
+// and the ends of a level.
 #include "game/game_model.h"
 
+#include <algorithm>
 #include <new>
 
+#include "app/app_manager.h"
+#include "engine/actions.h"
+#include "engine/skeletal_armature.h"
+#include "game/box2d_layer.h"
+#include "game/bubble.h"
+#include "game/cat.h"
+#include "game/emitter.h"
+#include "game/game_manager.h"
+#include "scene/sound_manager.h"
+#include "scene/ui_tool.h"
+
 namespace quorvane {
+
+namespace {
+
+GameManager* manager() { return GameManager::getInstance(); }
+
+// Disposed first: the removal may be its last reference.
+void disposeDisplay(engine::skeletal::ArmatureDisplay* display) {
+    display->dispose();
+    display->removeFromParentAndCleanup(true);
+}
+
+}  // namespace
 
 GameModel* GameModel::create() {
     auto* model = new (std::nothrow) GameModel();
@@ -14,27 +40,385 @@ GameModel* GameModel::create() {
     return nullptr;
 }
 
+GameModel::GameModel() { onClear(true); }
+
+GameModel::~GameModel() = default;
+
 bool GameModel::init() {
+    setTouchEnabled(true);
+    setSwallowsTouches(true);
     setName("GameModel");
     return engine::Layer::init();
 }
 
-void GameModel::onInit() {}
-void GameModel::initBox2dLayer() {}
-void GameModel::initCat() {}
-void GameModel::initShootBubble() {}
-void GameModel::doAdjustBubbleParent(float) {}
-void GameModel::initEmitter() {}
-void GameModel::useLevelProp() {}
-void GameModel::initDevil() {}
-void GameModel::flyDevil() {}
-void GameModel::doWork() {}
-void GameModel::gotoWinAni() {}
-void GameModel::dropAllBubbles() {}
+void GameModel::onClear(bool) {
+    touch.reset();
+    cat = nullptr;
+    emitter = nullptr;
+    helpElf = nullptr;
+    devil = nullptr;
+    bubbleParent = nullptr;
+    box2dLayer = nullptr;
+    spriteBubble = nullptr;
+    comboTime = 0.0f;
+    doubleCount = 0;
+    speeding = false;
+    rotateDegrees = 0.0f;
+    checkDrop = 0;
+    isChanging = false;
+    rotating = false;
+    adjustParent = false;
+    shooting = false;
+    isEat = false;
+    lowestY = -1;
+    combo = 0;
+    topLine = nullptr;
+}
 
-Bubble* GameModel::findBubbleFromMap(int x, int y) const {
-    const auto it = allBubbles.find(Grid2D(x, y));
-    return it == allBubbles.end() ? nullptr : it->second;
+void GameModel::onEnter() { engine::Layer::onEnter(); }
+
+void GameModel::onEnterTransitionDidFinish() { engine::Layer::onEnterTransitionDidFinish(); }
+
+void GameModel::onExit() {
+    engine::Layer::onExit();
+    doClear();
+}
+
+// --- life cycle -----------------------------------------------------------------------------
+
+void GameModel::doClear() {
+    if (topLine) {
+        disposeDisplay(topLine);
+        topLine = nullptr;
+    }
+    // TODO(witch): Devil::doClear once the devil lands; no board makes one yet.
+    clearBubbles();
+}
+
+void GameModel::returnAll(BubbleList& list) {
+    // Emptied first: a bubble's reset may reach back into the board.
+    BubbleList bubbles;
+    bubbles.swap(list);
+    for (Bubble* b : bubbles) b->returnToPool();
+}
+
+void GameModel::clearBubbles() {
+    std::vector<engine::skeletal::ArmatureDisplay*> displays;
+    displays.swap(anims);
+    for (engine::skeletal::ArmatureDisplay* display : displays) {
+        disposeDisplay(display);
+        display->release();
+    }
+    eatBubbles.clear();
+    activeBubbles.clear();
+    wheelBubbles.clear();
+    linkBubbles.clear();
+    makeBubbles.clear();
+    witchBubbles.clear();
+    for (auto& entry : animalMap) entry.second.clear();
+    animalMap.clear();
+    for (auto& entry : devilMap) entry.second.clear();
+    devilMap.clear();
+    BubbleMap grid;
+    grid.swap(allBubbles);
+    for (auto& entry : grid) entry.second->returnToPool();
+    returnAll(starBubbles);
+    returnAll(topBubbles);
+    returnAll(dockBubbles);
+    returnAll(popBubbles);
+    returnAll(dropBubbles);
+    returnAll(delayPopBubbles);
+    returnAll(flyBubbles);
+    returnAll(runBubbles);
+    returnAll(copyBubbles);
+    returnAll(pending_);
+    activeChanged();
+}
+
+void GameModel::resetData() {
+    spriteBubble = nullptr;
+    touch.reset();
+    isEat = false;
+    comboTime = 0.0f;
+    doubleCount = 0;
+    speeding = false;
+    rotateDegrees = 0.0f;
+    checkDrop = 0;
+    lowestY = -1;
+    combo = 0;
+    isChanging = false;
+    rotating = false;
+    adjustParent = false;
+    shooting = false;
+}
+
+void GameModel::onReset() {
+    if (topLine) topLine->setVisible(false);
+    resetData();
+    if (box2dLayer) box2dLayer->resetGame();
+    clearBubbles();
+    // TODO(witch): the devil waits at (-1000, -1000) and resets once the devil lands.
+    if (emitter) emitter->onReset();
+    if (cat) cat->onReset();
+    // TODO(help elf): HelpElf::reset(true); no game state makes the help elf.
+    if (emitter) emitter->onReset();
+}
+
+void GameModel::onReplay() { runAction(engine::MoveBy::create(0.5f, engine::Vec2(0.0f, 300.0f))); }
+
+// --- input ------------------------------------------------------------------------------------
+
+void GameModel::touchAimed(const engine::Vec2& location) {
+    if (cat) cat->rotateLine(location);
+}
+
+bool GameModel::onTouchBegan(engine::Touch* t, engine::Event*) {
+    if (cat && manager()->isGaming()) {
+        manager()->changeGameTopOpacity(false);
+        touch = *t;
+        touchAimed(t->getLocation());
+        return true;
+    }
+    touch.reset();
+    return false;
+}
+
+void GameModel::onTouchMoved(engine::Touch* t, engine::Event*) {
+    if (isGuiding(-1) || !cat) return;
+    if (!manager()->isGaming()) return;
+    touch = *t;
+    touchAimed(t->getLocation());
+}
+
+void GameModel::onTouchEnded(engine::Touch*, engine::Event*) {
+    if (cat && touch && manager()->isGaming()) {
+        Bubble* shot = cat->shootBubble(touch->getLocation());
+        manager()->changeGameTopOpacity(true);
+        if (shot) {
+            static const int kShotSteps[][2] = {{2, 1}, {2, 3}, {1, 2}, {3, 2}, {4, 2}, {5, 2}};
+            for (const auto& step : kShotSteps) {
+                if (clickGuide(step[0], step[1])) {
+                    guideStep();
+                    break;
+                }
+            }
+            shootBubble(shot, false);
+        }
+    }
+    touch.reset();
+}
+
+bool GameModel::isCanTouch() const { return manager()->isGaming() && !isChanging && !rotating; }
+
+void GameModel::onEmitterTouch(engine::ui::Widget* widget, engine::ui::Widget::TouchEventType type) {
+    if (!manager()->isGaming() || isChanging || rotating || !widget) return;
+    using Type = engine::ui::Widget::TouchEventType;
+    if (type == Type::Began) UITool::onTouchDown(widget);
+    if (type == Type::Cancelled) UITool::onTouchUp(widget);
+    if (type != Type::Ended) return;
+    UITool::onTouchUp(widget);
+    const std::string& name = widget->getName();
+    if (name != "Emitter" && name != "Emitter2") return;
+    SoundManager::getInstance()->playSound(swapBubble(0.3f) ? 27 : 0);
+    if (clickGuide(1, -1)) guideStep();
+}
+
+// --- shots and the launcher ---------------------------------------------------------------
+
+void GameModel::shootBubble(Bubble* b, bool) {
+    if (!b) return;
+    b->setScale(0.9f, 1.1f);
+    b->setLocalZOrder(50000);
+    manager()->setGameState(game::Shooting);
+    UITool::changeParent(b, this);
+    b->addTailing();
+    // Until it joins the shots in flight the board keeps it, so a board cleared in between
+    // still gives it back.
+    pending_.push_back(b);
+    doCallFunc(
+        [this, b] {
+            const auto held = std::find(pending_.begin(), pending_.end(), b);
+            if (held == pending_.end()) return;
+            pending_.erase(held);
+            SoundManager::getInstance()->playSound(23);
+            manager()->setGameState(game::Flying);
+            manager()->useShoot(1);
+            shooting = true;
+            addBubbleToVector(b, runBubbles);
+        },
+        0.18f);
+}
+
+void GameModel::takeShotBubble() {
+    // The launcher lets go of the bubble it hands out: only a cat can take it.
+    if (!emitter || !cat) return;
+    Bubble* next = emitter->takeBubble();
+    if (!next) return;
+    cat->takeBubble(next, [] { GameManager::getInstance()->setGameState(game::Ready); });
+}
+
+void GameModel::initShootBubble() {
+    GameInfo& info = manager()->gameInfo;
+    if (info.add_five) {
+        info.add_five = false;
+        ++info.add_five_used;
+        reviveGame(5);
+        return;
+    }
+    if (manager()->lessThanTowTypes() && emitter) emitter->doChange();
+    takeShotBubble();
+    if (isGuiding(2) && clickGuide(2, 2)) guideStep();
+}
+
+bool GameModel::swapBubble(float seconds) {
+    if (manager()->getGameState() != game::Ready || !emitter || !emitter->getBubbleOne()) return false;
+    if (cat && cat->isUsingProp()) {
+        manager()->giveupProp(cat->getUseProp());
+        return false;
+    }
+    // The two bubbles trade places: without one in the cat's paws there is nothing to trade.
+    if (!cat || !cat->getBubble()) return false;
+    manager()->setGameState(game::Swapping);
+    Bubble* fromLauncher = emitter->getBubbleOne();
+    Bubble* fromCat = cat->getBubble();
+    cat->swapBubble(fromLauncher, seconds);
+    emitter->swapBubble(fromCat, seconds);
+    doCallFunc([] { GameManager::getInstance()->setGameState(game::Ready); }, seconds);
+    return true;
+}
+
+void GameModel::hideEmitter() {
+    if (!emitter) return;
+    emitter->stopAllActions();
+    Emitter* launcher = emitter;
+    UITool::playAnimation(
+        Emitter::kLayout, "exit", launcher, [launcher] { launcher->setVisible(false); }, false);
+}
+
+void GameModel::updateShoot(int shown) {
+    if (emitter) emitter->updateShoot(shown);
+    if (cat) cat->updateShoot(shown);
+}
+
+// --- props, revive and ends -----------------------------------------------------------------
+
+bool GameModel::preuseProp(ItemID id) {
+    if (cat && cat->isUsingProp()) {
+        manager()->giveupProp(id);
+        return false;
+    }
+    // The cat's bubble goes back to the launcher; with none in its paws (still jumping in)
+    // it could not.
+    if (!cat || !emitter || !cat->getBubble()) return false;
+    manager()->setGameState(game::PropArmed);
+    manager()->supplyShoot(1);
+    manager()->supplyVirtualShoot(1);
+    emitter->recycleBubble(cat->getBubble(), 0.3f);
+    cat->setBubble(nullptr);
+    cat->preuseProp(id, 0.3f);
+    doCallFunc([] { GameManager::getInstance()->setGameState(game::Ready); }, 0.3f);
+    return true;
+}
+
+bool GameModel::giveupProp(ItemID id) {
+    const bool gaveUp = cat && cat->giveupProp(id);
+    if (gaveUp) manager()->setGameState(game::LoadShot, 0.2f);
+    return gaveUp;
+}
+
+void GameModel::reviveGame(int shots) {
+    Bubble* adder = RootObject::borrowObject<Bubble>();
+    if (!adder) return;
+    adder->init(Bubble::Add, false);
+    adder->setPosition(AppManager::getInstance()->fitXY(405.0f, 720.0f));
+    addChild(adder, 80000);
+    adder->initAdd(shots);
+    if (cat) cat->playIdle(false);
+    pending_.push_back(adder);
+    doCallFunc(
+        [this, adder] {
+            const auto held = std::find(pending_.begin(), pending_.end(), adder);
+            if (held == pending_.end()) return;
+            pending_.erase(held);
+            addBubbleToPopVector(adder);
+            doCallFunc([] { GameManager::getInstance()->setGameState(game::LoadShot); }, 1.0f);
+        },
+        0.2f);
+}
+
+void GameModel::initWinAni() {
+    SoundManager::getInstance()->playSound(26);
+    if (cat) cat->playHappy();
+}
+
+void GameModel::gotoFailed() {
+    if (cat) cat->playCry();
+}
+
+void GameModel::autoShootBubble() {
+    if (box2dLayer && box2dLayer->isEmpty()) manager()->setGameState(game::Won);
+}
+
+void GameModel::initCat() {
+    // TODO(help elf): HelpElf::create and initHelpElf; no game state requests this.
+}
+
+void GameModel::doCallFunc(std::function<void()> call, float delay) {
+    UITool::doCallFunc(this, std::move(call), delay);
+}
+
+// --- effects --------------------------------------------------------------------------------
+
+void GameModel::addAnim(engine::skeletal::ArmatureDisplay* display) {
+    if (!display || std::find(anims.begin(), anims.end(), display) != anims.end()) return;
+    display->retain();
+    anims.push_back(display);
+}
+
+void GameModel::removeAnim(engine::skeletal::ArmatureDisplay* display) {
+    const auto it = std::find(anims.begin(), anims.end(), display);
+    if (it == anims.end()) return;
+    anims.erase(it);
+    disposeDisplay(display);
+    display->release();
+}
+
+// --- what the shot's cycle fills in ---------------------------------------------------------
+
+void GameModel::onUpdate(float dt) {
+    if (cat) cat->onUpdate(dt);
+    // TODO(shot cycle): flight, docking, pops, copies, covers, drops, physics and the state
+    // hand-offs run here, in that order.
+    if (manager()->isGaming() && emitter) emitter->onUpdate(dt);
+}
+
+void GameModel::statsTarget(Bubble*, bool) {
+    // TODO(goals): the star of row 0 and the elf count here.
+}
+
+void GameModel::addBubbleToPopVector(Bubble* bubble) {
+    // TODO(shot cycle): the pop rules start the bubble's pop (an adder grants its shots).
+    addBubbleToVector(bubble, popBubbles);
+}
+
+void GameModel::initDevil() {
+    // TODO(witch): the devil sits on the first witch; nothing on other levels.
+}
+
+void GameModel::flyDevil() {
+    // TODO(witch): the devil flies to the next witch, then state 20.
+}
+
+void GameModel::doWork() {
+    // TODO(work cycle): chompers, wheels, shells, arrows and makers, then state 11.
+}
+
+void GameModel::gotoWinAni() {
+    // TODO(level end): the win sequence.
+}
+
+void GameModel::dropAllBubbles() {
+    // TODO(level end): the whole board drops.
 }
 
 }  // namespace quorvane

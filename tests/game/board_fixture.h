@@ -12,6 +12,7 @@
 #include "game/bubble.h"
 #include "game/game_manager.h"
 #include "game/game_model.h"
+#include "game/sight_line.h"
 #include "ui/game_ui.h"
 
 namespace quorvane::test {
@@ -36,8 +37,14 @@ public:
     }
     void forgetBubbleParent() { bubbleParent = nullptr; }
 
-    void putInMap(Bubble* b) { allBubbles[b->getGrid2D()] = b; }
-    void putActive(Bubble* b) { activeBubbles.push_back(b); }
+    void putInMap(Bubble* b) {
+        allBubbles[b->getGrid2D()] = b;
+        activeChanged();
+    }
+    void putActive(Bubble* b) {
+        activeBubbles.push_back(b);
+        activeChanged();
+    }
     void putTop(Bubble* b) { topBubbles.push_back(b); }
     void putStar(Bubble* b) { starBubbles.push_back(b); }
 
@@ -51,11 +58,15 @@ protected:
     void SetUp() override { startScene(810.0f, 1440.0f); }
 
     void TearDown() override {
+        // The board gives its bubbles back as it leaves the scene, before the pools go.
+        if (board_) board_->removeFromParentAndCleanup(true);
+        board_ = nullptr;
         delete GameManager::_gInstance;
         StorageData::destroyInstance();
         for (Bubble* b : owned_) b->returnToPool();
         owned_.clear();
         RootObject::clearPool(Bubble::getTypeIndex());
+        RootObject::clearPool(SightNode::getTypeIndex());
         engine::Director::destroyInstance();
     }
 

@@ -132,7 +132,8 @@ TEST_F(LevelFile, ThresholdsAreTheExactSharesCutToIntegers) {
 TEST_F(LevelFile, CellsBecomeBubblesWithTheirSubstitutions) {
     ASSERT_TRUE(gm_->gotoGame(902));
     const std::vector<Bubble*> made = cells();
-    ASSERT_EQ(made.size(), 11u);
+    // The last two are the cells the grandpa cat claims below it.
+    ASSERT_EQ(made.size(), 13u);
     struct Expect {
         int type, on;
         Grid2D cell;
@@ -143,7 +144,8 @@ TEST_F(LevelFile, CellsBecomeBubblesWithTheirSubstitutions) {
         {Bubble::Chomper, -1, {4, 0}},           {Bubble::Shell, -1, {5, 0}},
         {Bubble::Blue, Bubble::Shell, {6, 0}},   {Bubble::Green, Bubble::Shell, {7, 0}},
         {Bubble::Yellow, Bubble::Arrow, {8, 1}}, {Bubble::Violet, Bubble::Cobweb, {9, 1}},
-        {Bubble::Pink, Bubble::Shell, {2, 3}},
+        {Bubble::Pink, Bubble::Shell, {2, 3}},   {Bubble::Blue, -1, {0, 1}},
+        {Bubble::Blue, -1, {1, 1}},
     };
     for (size_t i = 0; i < made.size(); ++i) {
         const Bubble* b = made[i];
