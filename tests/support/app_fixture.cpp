@@ -14,6 +14,7 @@
 #include "engine/ref_counted.h"
 #include "engine/widget.h"
 #include "game/game_manager.h"
+#include "platform/remote_manager.h"
 #include "platform/stats_manager.h"
 #include "scene/base_ui.h"
 #include "scene/scene_manager.h"
@@ -33,6 +34,7 @@ void AppFixture::resetAll() {
     quorvane::LocalData::destroyInstance();
     quorvane::SoundManager::destroyInstance();
     StatsManager::destroyInstance();
+    RemoteManager::destroyInstance();
     quorvane::RootObject::clearPool(0);
     quorvane::SceneManager::setScreenMaker(nullptr);
     quorvane::SingletonScene::setStackListener(nullptr);
