@@ -114,14 +114,6 @@ public:
     bool isSpriteLevel() const { return gameType_ == GameType::Sprite; }
     bool isWitchLevel() const { return gameType_ == GameType::Witch; }
 
-    // --- items and play ------------------------------------------------------------------
-    // Grants the amount with its source and lists it for the item pop-up (an entry of the
-    // same item grows).
-    void addItem(ItemID id, int amount, int source);
-    void addItem(const Item& item, int source);
-    // Items granted since the item pop-up last showed them.
-    const std::vector<Item>& getItems() const { return items_; }
-    void clearItems() { items_.clear(); }
     // Play begins once a level's intro has ended: the first shot loads and the start is
     // reported.
     void gotoPlay();
