@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "data/storage_data.h"
 #include "data/z_csv_parser.h"
 #include "engine/actions.h"
 #include "engine/director.h"
@@ -200,6 +201,60 @@ game::State GameManager::checkGameOver() {
 void GameManager::onInitGame() {
     if (gameUI_) gameUI_->onInit();
     if (gameModel_) gameModel_->onInit();
+}
+
+// --- waiting items and video props ----------------------------------------------------------
+
+void GameManager::addItem(ItemID id, int amount, int source) {
+    const std::string name = itemName(id);
+    if (name.empty()) return;
+    StorageData::getInstance()->bonusItem(id, amount, source);
+    for (Item& item : items_) {
+        if (item.id == name) {
+            item.amount += amount;
+            return;
+        }
+    }
+    Item item;
+    item.id = name;
+    item.amount = amount;
+    items_.push_back(item);
+}
+
+void GameManager::addItem(const Item& item, int source) {
+    ItemID id = NoItem;
+    if (!findItemID(item.id, id)) return;
+    addItem(id, item.amount, source);
+}
+
+void GameManager::addItem(const rapidjson::Value& items, int source) {
+    auto addOne = [this, source](const rapidjson::Value& entry) {
+        if (!entry.IsObject()) return;
+        auto name = entry.FindMember("id");
+        if (name == entry.MemberEnd() || !name->value.IsString()) return;
+        ItemID id = NoItem;
+        if (!findItemID(std::string(name->value.GetString(), name->value.GetStringLength()), id)) return;
+        auto amount = entry.FindMember("amount");
+        addItem(id, amount != entry.MemberEnd() && amount->value.IsInt() ? amount->value.GetInt() : 0, source);
+    };
+    if (items.IsArray()) {
+        for (const rapidjson::Value& entry : items.GetArray()) addOne(entry);
+    } else {
+        addOne(items);
+    }
+}
+
+void GameManager::findGameEmptyItem() {
+    if (gameVideoItem_ == NoItem) gameVideoItem_ = StorageData::getInstance()->findEmptyGameProp();
+}
+
+void GameManager::resetVideoItem(ItemID id) {
+    if (id == RainbowBall || id == FireBall || id == LightningBall) {
+        gameVideoItem_ = NoItem;
+    } else if (id == NoItem) {
+        gameVideoItem_ = NoItem;
+        levelVideoItem_ = NoItem;
+    }
 }
 
 }  // namespace quorvane

@@ -121,6 +121,21 @@ public:
     void onPause() {}
     void onResume() {}
     void clearDragonBones() {}
+
+    // --- items waiting for the item pop-up and the props a video may grant ----------------
+    // Grants the amount (StorageData::bonusItem with the source) and adds it to the waiting
+    // items, raising an entry of the same name.
+    void addItem(ItemID id, int amount, int source);
+    void addItem(const Item& item, int source);
+    // One item object {"id": name, "amount": n} or an array of them; an object without a string
+    // "id" is skipped, a missing "amount" counts 0.
+    void addItem(const rapidjson::Value& items, int source);
+    const std::vector<Item>& getItems() const { return items_; }
+    void clearItems() { items_.clear(); }
+    // Chooses the in-level video prop when none is chosen yet.
+    void findGameEmptyItem();
+    // 7, 8, 9 clear the in-level video prop; -1 clears both video props.
+    void resetVideoItem(ItemID id);
     void onReset(bool) { resetLevelCounters(); }
     void resetData() { resetLevelCounters(); }
 

@@ -1,27 +1,117 @@
 #pragma once
 
-// The bridge to the host's advertising service (org/vantorix/cpp/AdsManager). What the game
-// needs of it so far: its start-up, the banner switch and whether a rewarded video is loaded.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The bridge to the host's advertising service (org/vantorix/cpp/AdsManager): rewarded videos
+// with a placement and one pending result callback, interstitials at level ends and a banner
+// during play, suppressed by the player's no-ads flag and the remote level and count triggers;
+// and the counters behind the free-revive offer.
+//
+// The host's answers come through the exported native callbacks and act on the main loop at
+// the next frame, never on the thread that delivered them. A rewarded video that gets no
+// answer ends as failed after kVideoTimeout seconds, so the waiting pop-up never stays up.
 class AdsManager {
 public:
     static constexpr const char* kHostClass = "org/vantorix/cpp/AdsManager";
+    static constexpr float kVideoTimeout = 60.0f;  // seconds on the frame clock
+
+    // Placements.
+    static constexpr const char* kRevive = "revive";
+    static constexpr const char* kDouble = "double";
+    static constexpr const char* kCrown = "crown";
+    static constexpr const char* kHeart = "heart";
+    static constexpr const char* kDaily = "daily";
+    static constexpr const char* kRewardX2 = "rewardx2";
+    static constexpr const char* kLuckyDraw = "lucky_draw";
+    static constexpr const char* kSupply = "supply";
+    static constexpr const char* kSpeed = "speed";
+    static constexpr const char* kLevelItem = "level_item";
+    static constexpr const char* kGameItem = "game_item";
+    static constexpr const char* kOnline = "online";
+    static constexpr const char* kBalloon = "balloon";
+    static constexpr const char* kGold = "gold";
+    static constexpr const char* kGoldWish = "gold_wish";
+    static constexpr const char* kDiamondWish = "diamond_wish";
+    static constexpr const char* kCommonX2 = "common_x2";
+    static constexpr const char* kEndless = "endless";
+
+    // Video results.
+    static constexpr int kVideoFailed = 0;
+    static constexpr int kVideoEarned = 1;
+    static constexpr int kVideoCancelled = 2;
+    static constexpr int kVideoRequested = 5;  // the analytics code of a request
 
     static AdsManager* getInstance();
+    // Deletes the instance (tests reset with it); a pending callback is dropped uncalled.
+    static void destroyInstance();
+    virtual ~AdsManager();
 
-    // At start-up the banner goes down; pausing and resuming have nothing to do.
+    // At start-up the banner goes down.
     void onInit() { hideBannerAds(); }
     void onPause() {}
     void onResume() {}
+    void onInitRemote() {}
+    void onLog(const std::string&) {}
 
-    // Clears the banner flag and asks the host to take the banner down.
+    // Shows the waiting pop-up, replaces the pending callback (an earlier one is dropped
+    // uncalled), reports the request and asks the host for a video on the network of the roll.
+    void showRewardedVideo(const std::string& placement, std::function<void(int)> callback);
+    // The host's answer; nothing at all without a pending video.
+    void onVideoCallback(int result);
+    void onInterstitialCallback(int) {}
+    // A level end: kinds 0 (fail) and 1 (success) count; the count trigger decides.
+    void showInterstitialAds(int kind, std::function<void(int)> callback);
+    bool isLevelAds(int count);
+    void showBannerAds();
     void hideBannerAds();
+    void updateBannerAds();
+    void showNativeAds() {}
+    void hideNativeAds(bool flag);
+    void updateNativeAds();
     // The host's answer: a rewarded video is loaded and can be shown now.
     bool isVideoReceived();
+    bool isReviveFree();
+    bool isGoldFree();
+    bool isDoubleFree() const { return true; }
+    // A level end for the free offers: 0 lost, 1 won, 2 retried.
+    void recordCount(int kind);
+    void resetInterstitialCallback() { interstitialCallback_ = nullptr; }
+    bool isNoAds() const;
 
-    bool getIsBanner() const { return isBanner_; }
-    void setIsBanner(bool banner) { isBanner_ = banner; }
+    // Whether a video waits for its answer, and its placement.
+    bool isVideoPending() const { return static_cast<bool>(videoCallback_); }
+    const std::string& getPlacement() const { return placement_; }
+
+    virtual int getInterstitialAmount() const { return interstitialAmount_; }
+    virtual void setInterstitialAmount(int value) { interstitialAmount_ = value; }
+    virtual int getReviveAmount() const { return reviveAmount_; }
+    virtual void setReviveAmount(int value) { reviveAmount_ = value; }
+    virtual bool getIsBanner() const { return isBanner_; }
+    virtual void setIsBanner(bool value) { isBanner_ = value; }
+    virtual bool getIsNative() const { return isNative_; }
+    virtual void setIsNative(bool value) { isNative_ = value; }
+    virtual int getGoldAmount() const { return goldAmount_; }
+    virtual void setGoldAmount(int value) { goldAmount_ = value; }
+    virtual int getDoubleAmount() const { return doubleAmount_; }
+    virtual void setDoubleAmount(int value) { doubleAmount_ = value; }
 
 private:
     AdsManager() = default;
+    void armVideoTimeout();
+    void cancelVideoTimeout();
+
+    std::string placement_;
+    std::function<void(int)> videoCallback_;
+    std::function<void(int)> interstitialCallback_;
+    int reviveThreshold_ = 2;
+    int goldThreshold_ = 0;
+    int interstitialAmount_ = 0;
+    int reviveAmount_ = 0;
     bool isBanner_ = false;
+    bool isNative_ = false;
+    int goldAmount_ = 0;
+    int doubleAmount_ = 0;
+    uint64_t videoSerial_ = 0;  // names the request a timeout belongs to
 };

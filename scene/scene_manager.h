@@ -105,6 +105,11 @@ public:
     static bool isLargePanel(UIFlag flag);
     // The get-item screen without an opener at z.
     void showGetItemUI(int z);
+    // The one waiting pop-up (28) at z 3000, reused: t -1 stays, 0 closes at once, t > 0 closes
+    // after t seconds.
+    void showRequestUI(const std::string& text, float t);
+    // The purchase message (48) with the host's text at z 3000.
+    void showIapMsgUI(const std::string& text);
 
     // --- the pending queue -----------------------------------------------------------------
     // The first request per code wins; code -1 is ignored.

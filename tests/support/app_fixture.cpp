@@ -14,7 +14,11 @@
 #include "engine/ref_counted.h"
 #include "engine/widget.h"
 #include "game/game_manager.h"
+#include "platform/ads_manager.h"
+#include "platform/bridge_screens.h"
+#include "platform/iap_manager.h"
 #include "platform/remote_manager.h"
+#include "platform/social_manager.h"
 #include "platform/stats_manager.h"
 #include "scene/base_ui.h"
 #include "scene/scene_manager.h"
@@ -34,7 +38,11 @@ void AppFixture::resetAll() {
     quorvane::LocalData::destroyInstance();
     quorvane::SoundManager::destroyInstance();
     StatsManager::destroyInstance();
+    AdsManager::destroyInstance();
+    IapManager::destroyInstance();
     RemoteManager::destroyInstance();
+    SocialManager::destroyInstance();
+    quorvane::BridgeScreens::setListener(nullptr);
     quorvane::RootObject::clearPool(0);
     quorvane::SceneManager::setScreenMaker(nullptr);
     quorvane::SingletonScene::setStackListener(nullptr);

@@ -13,6 +13,11 @@
 #include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/settings_store.h"
+#include "platform/ads_manager.h"
+#include "platform/bridge_screens.h"
+#include "platform/iap_manager.h"
+#include "platform/remote_manager.h"
+#include "platform/social_manager.h"
 #include "platform/stats_manager.h"
 #include "scene/sound_manager.h"
 
@@ -26,6 +31,11 @@ void resetSingletons() {
     quorvane::SoundManager::destroyInstance();
     quorvane::AppManager::destroyInstance();
     StatsManager::destroyInstance();
+    AdsManager::destroyInstance();
+    IapManager::destroyInstance();
+    RemoteManager::destroyInstance();
+    SocialManager::destroyInstance();
+    quorvane::BridgeScreens::setListener(nullptr);
 }
 
 std::string testName() {
