@@ -127,13 +127,6 @@ public:
     void screenRibbon(int count);
     engine::ParticleSystem* createRibbon(const std::string& file, const engine::Vec2& scale,
                                          const engine::Vec2& position);
-    // The waiting pop-up, one for every caller: reused while it is on the scene, else made at
-    // z 3000. time -1 keeps it until told, 0 takes it away at once, above 0 closes it after
-    // that many seconds (or opens the item pop-up when items wait to be shown).
-    void showRequestUI(const std::string& text, float time);
-    // The purchase message with the host's text at z 3000.
-    void showIapMsgUI(const std::string& text);
-
     void initCommonUI();
     // Forwarded to the top bar; nothing without one.
     void flyHeart(const engine::Vec2& target, engine::Action* call);
