@@ -9,6 +9,7 @@
 #include "engine/event_listener.h"
 #include "engine/particle_system.h"
 #include "engine/text.h"
+#include "platform/iap_manager.h"
 #include "scene/base_ui.h"
 #include "scene/common_ui.h"
 #include "scene/singleton_scene.h"
@@ -261,8 +262,7 @@ bool SceneManager::isLargePanel(UIFlag flag) {
 }
 
 void SceneManager::showUI(UIFlag flag, const std::string& param) {
-    // The shop stays shut while purchases are not allowed: that check comes with the purchase
-    // bridge, and until then no shop screen exists to open.
+    if (flag == ShopFlag && !IapManager::getInstance()->isAllowIap()) return;
     BaseUI* top = getTopUI();
     if (!top) return;
     if (isLargePanel(top->getUIFlag())) {
@@ -276,6 +276,17 @@ void SceneManager::showUI(UIFlag flag, const std::string& param) {
 void SceneManager::showGetItemUI(int z) {
     if (!singletonScene) return;
     if (BaseUI* ui = createUI(GetItemFlag)) singletonScene->pushUI(ui, z, 0);
+}
+
+void SceneManager::showRequestUI(const std::string& text, float t) {
+    // The waiting pop-up's screen comes with the dialogs; until it exists nothing is shown.
+    (void)text;
+    (void)t;
+}
+
+void SceneManager::showIapMsgUI(const std::string& text) {
+    // The purchase message's screen comes with the dialogs; until it exists nothing is shown.
+    (void)text;
 }
 
 // --- the pending queue -------------------------------------------------------------------------

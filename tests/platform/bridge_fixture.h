@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         boot();
-        loadSaveState();
+        if (loadSave) loadSaveState();
         stepFrames(1);
         engine::HostCall::setHost(&host);
         BridgeScreens::setListener([this](const BridgeScreens::Shown& s) { shown.push_back(s); });
@@ -62,6 +62,7 @@ protected:
 
     ScriptedHost host;
     std::vector<BridgeScreens::Shown> shown;
+    bool loadSave = true;  // set before SetUp to boot without loading the save
 };
 
 }  // namespace quorvane::test

@@ -9,6 +9,7 @@
 #include "engine/file_utils.h"
 #include "engine/particle_system.h"
 #include "engine/text.h"
+#include "platform/iap_manager.h"
 #include "scene/common_ui.h"
 #include "scene/sound_manager.h"
 #include "tests/scene/screen_fixture.h"
@@ -205,6 +206,19 @@ TEST_F(Screens, ShowUIOverAnyOtherScreenOpensAtOnceAndShowsItBackAsThePopUpClose
         EXPECT_EQ(top->shownWith[0].showClip, "");
         EXPECT_EQ(top->getUIState(), ReadyState);
     }
+}
+
+TEST_F(Screens, TheShopOpensOnlyWhilePurchasesAreAllowed) {
+    layouts[6] = "Plain";
+    layouts[23] = "Plain";
+    open(6);
+    step(0.5f);
+    IapManager::getInstance()->setIapAllow(false);
+    manager->showUI(ShopFlag, "");
+    EXPECT_EQ(stackFlags(), std::vector<int>{6});
+    IapManager::getInstance()->setIapAllow(true);
+    manager->showUI(ShopFlag, "");
+    EXPECT_EQ(stackFlags(), (std::vector<int>{6, 23}));
 }
 
 TEST_F(Screens, ShowUIWithAnEmptyStackDoesNothing) {

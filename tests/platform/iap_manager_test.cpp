@@ -1,0 +1,381 @@
+// The purchase bridge: the catalogue, one purchase at a time, the host's answers and faults,
+// missed purchases, the permission check and the package counter.
+#include "platform/iap_manager.h"
+
+#include <gtest/gtest.h>
+#include <jni.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/host_call.h"
+#include "game/game_manager.h"
+#include "scene/scene_manager.h"
+#include "tests/platform/bridge_fixture.h"
+
+extern "C" JNIEXPORT void JNICALL Java_org_vantorix_cpp_IapManager_nativePurchaseCallback(JNIEnv*, jclass, jstring,
+                                                                                         jint, jstring);
+
+namespace quorvane::test {
+namespace {
+
+using engine::HostValue;
+
+const char* const kGold500Sku = "org.vantorix.glimwick.gold500";
+
+class Purchases : public BridgeFixture {
+public:
+    using BridgeFixture::step;
+    using BridgeFixture::stepFrames;
+
+    IapManager* iap() { return IapManager::getInstance(); }
+    int gold() { return storage()->getItemAmount(Gold); }
+    void buy(const std::string& key) {
+        iap()->onPay(key, [this](int r) {
+            if (screenOpen) answers.push_back(r);
+        });
+    }
+    // The host answers the way its callback does: on the main loop.
+    void answer(const std::string& sku, int state, const std::string& message) {
+        engine::HostCall::postToMainLoop([sku, state, message] {
+            IapManager::getInstance()->onPayCallback(sku, state, message);
+        });
+    }
+    void reportMissed(const std::string& sku) {
+        engine::HostCall::postToMainLoop([sku] { IapManager::getInstance()->onMissPayCallback(sku); });
+    }
+    size_t itemPopUps() const {
+        size_t n = 0;
+        for (const auto& s : shown) n += s.kind == BridgeScreens::Kind::GetItem && s.z == 3000;
+        return n;
+    }
+
+    std::vector<int> answers;
+    bool screenOpen = true;
+};
+
+TEST_F(Purchases, CatalogueOfTenProductsInFileOrder) {
+    for (int i = 0; i < IapManager::kProductCount; ++i) {
+        const std::string key = IapManager::getIapKey(i);
+        SCOPED_TRACE(key);
+        const Iap::Purchase* record = iap()->getPurchase(key);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->key, key);
+        EXPECT_EQ(record->id, i);
+        EXPECT_EQ(record->state, -1);
+        EXPECT_FALSE(record->sku.empty());
+        EXPECT_TRUE(record->msg.empty());
+        const rapidjson::Value& info = iap()->getIapInfo(i);
+        ASSERT_TRUE(info.IsObject());
+        EXPECT_TRUE(info.HasMember("content"));
+        EXPECT_EQ(&info, &iap()->getIapInfo(key));
+    }
+    EXPECT_EQ(IapManager::getIapKey(0), "Gold200");
+    EXPECT_EQ(IapManager::getIapKey(9), "FreelyPackage");
+    EXPECT_EQ(IapManager::getIapKey(10), "");
+    EXPECT_EQ(IapManager::getIapKey(-1), "");
+    EXPECT_TRUE(iap()->getIapInfo("Gold9").IsNull());
+    EXPECT_TRUE(iap()->getIapInfo(10).IsNull());
+    EXPECT_EQ(iap()->getPurchase("Gold9"), nullptr);
+}
+
+TEST_F(Purchases, APurchaseWaitsReportsAndSendsTheStoreId) {
+    storage()->getPlayer()->attr = 3;
+    buy("Gold500");
+    EXPECT_TRUE(iap()->isPurchasing());
+    ASSERT_NE(lastRequest(), nullptr);
+    EXPECT_EQ(lastRequest()->text, text("Paying"));
+    EXPECT_TRUE(requestStaysUp());
+    const auto stats = host.named("jniStatsIap");
+    ASSERT_EQ(stats.size(), 1u);
+    EXPECT_TRUE(stats[0].args == (std::vector<HostValue>{"Gold500", 9, "purchasing", "mid"}));
+    const auto pays = host.named("jniOnPay");
+    ASSERT_EQ(pays.size(), 1u);
+    EXPECT_EQ(pays[0].classPath, "org/vantorix/cpp/IapManager");
+    EXPECT_EQ(pays[0].signature, "(Ljava/lang/String;)V");
+    EXPECT_TRUE(pays[0].args == std::vector<HostValue>{kGold500Sku});
+
+    // One at a time: a second request is dropped with its callback.
+    std::vector<int> second;
+    iap()->onPay("Gold200", [&second](int r) { second.push_back(r); });
+    EXPECT_EQ(host.named("jniOnPay").size(), 1u);
+    answer(kGold500Sku, 1, "ok");
+    step(1.0f);
+    EXPECT_TRUE(second.empty());
+    EXPECT_EQ(answers, std::vector<int>{1});
+}
+
+TEST_F(Purchases, AnUnknownKeyStartsNothing) {
+    buy("Gold9");
+    EXPECT_FALSE(iap()->isPurchasing());
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(shown.empty());
+    buy("Gold200");
+    EXPECT_TRUE(iap()->isPurchasing());
+}
+
+TEST_F(Purchases, ASuccessGrantsAndSavesAtOnceTheScreenHearsItAfterAFifthOfASecond) {
+    const int before = gold();
+    const std::string storedBefore = settings().getStringForKey("Gold");
+    buy("Gold500");
+    answer(kGold500Sku, 1, "Thank you");
+    stepFrames(1);  // the answer's frame: granted and saved, nothing shown yet
+    EXPECT_EQ(gold(), before + 500);
+    EXPECT_NE(settings().getStringForKey("Gold"), storedBefore);
+    EXPECT_NE(settings().getStringForKey("Gold").find(std::to_string(before + 500)), std::string::npos);
+    EXPECT_TRUE(storage()->isNoAds());
+    EXPECT_TRUE(storage()->getPlayer()->pay_user);
+    EXPECT_EQ(host.named("jniStatsFirstPay").size(), 1u);
+    const auto stats = host.named("jniStatsIap");
+    ASSERT_EQ(stats.size(), 2u);
+    EXPECT_EQ(stats[1].args[0].asString(), "Gold500");
+    EXPECT_EQ(stats[1].args[1].asInt(), 1);
+    EXPECT_EQ(stats[1].args[2].asString(), "Thank you");
+    EXPECT_FALSE(iap()->isPurchasing());
+    EXPECT_EQ(itemPopUps(), 0u);
+    ASSERT_EQ(GameManager::getInstance()->getItems().size(), 1u);
+    EXPECT_EQ(GameManager::getInstance()->getItems()[0].amount, 500);
+
+    stepFrames(11);  // 0.1833 s
+    EXPECT_TRUE(answers.empty());
+    stepFrames(1);  // 0.2 s
+    EXPECT_EQ(answers, std::vector<int>{1});
+    EXPECT_EQ(itemPopUps(), 1u);
+    ASSERT_NE(lastRequest(), nullptr);
+    EXPECT_EQ(lastRequest()->text, "Thank you");
+    EXPECT_FLOAT_EQ(lastRequest()->seconds, 0.1f);
+
+    // The second payment is no first payment.
+    buy("Gold200");
+    answer("org.vantorix.glimwick.gold200", 1, "");
+    step(0.5f);
+    EXPECT_EQ(gold(), before + 700);
+    EXPECT_EQ(host.named("jniStatsFirstPay").size(), 1u);
+}
+
+TEST_F(Purchases, APackageGrantsEveryItemOfItsContent) {
+    const int rainbow = storage()->getItemAmount(RainbowBall);
+    const int gold0 = gold();
+    buy("StarterPackage");
+    answer("org.vantorix.glimwick.starter", 1, "");
+    step(0.5f);
+    EXPECT_EQ(gold(), gold0 + 600);
+    EXPECT_EQ(storage()->getItemAmount(RainbowBall), rainbow + 2);
+    EXPECT_TRUE(storage()->isHeartEndless());
+    EXPECT_EQ(GameManager::getInstance()->getItems().size(), 4u);
+}
+
+TEST_F(Purchases, FailedAndOtherAnswersShowTheHostsMessage) {
+    struct Case {
+        int state;
+        float seconds;
+        bool message;
+    };
+    const Case cases[] = {{0, 0.1f, true}, {2, 1.0f, false}, {-3, 1.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        shown.clear();
+        answers.clear();
+        const int before = gold();
+        buy("Gold200");
+        answer("org.vantorix.glimwick.gold200", c.state, "Store says no");
+        step(0.5f);
+        EXPECT_EQ(gold(), before);
+        EXPECT_EQ(answers, std::vector<int>{c.state});
+        ASSERT_NE(lastRequest(), nullptr);
+        EXPECT_EQ(lastRequest()->text, "Store says no");
+        EXPECT_FLOAT_EQ(lastRequest()->seconds, c.seconds);
+        size_t messages = 0;
+        for (const auto& s : shown) messages += s.kind == BridgeScreens::Kind::IapMsg && s.text == "Store says no";
+        EXPECT_EQ(messages, c.message ? 1u : 0u);
+        EXPECT_FALSE(storage()->isNoAds());
+        EXPECT_FALSE(iap()->isPurchasing());
+    }
+}
+
+// Whatever the host does, the purchase ends, the screen hears at most one answer, and the
+// product is granted at most once (and once when it was paid for).
+TEST_F(Purchases, HostFaultsEndInAUsableScreenWithAtMostOneGrant) {
+    const std::string sku = kGold500Sku;
+    struct Case {
+        const char* name;
+        std::function<void(Purchases&)> host;
+        int grants;
+        std::vector<int> heard;
+    };
+    const std::vector<Case> cases = {
+        {"no answer", [](Purchases& t) { t.step(IapManager::kPayTimeout + 0.5f); }, 0, {0}},
+        {"answer twice in one frame",
+         [sku](Purchases& t) {
+             t.answer(sku, 1, "");
+             t.answer(sku, 1, "");
+             t.step(0.5f);
+         },
+         1,
+         {1}},
+        {"answer twice, a frame apart",
+         [sku](Purchases& t) {
+             t.answer(sku, 1, "");
+             t.stepFrames(1);
+             t.answer(sku, 1, "");
+             t.step(0.5f);
+         },
+         1,
+         {1}},
+        {"answer, then again after the screen heard it",
+         [sku](Purchases& t) {
+             t.answer(sku, 1, "");
+             t.step(0.5f);
+             t.answer(sku, 1, "");
+             t.step(0.5f);
+         },
+         1,
+         {1}},
+        {"wrong product",
+         [](Purchases& t) {
+             t.answer("org.vantorix.glimwick.gold200", 1, "");
+             t.step(0.5f);
+             EXPECT_TRUE(t.iap()->isPurchasing());
+             t.step(IapManager::kPayTimeout);
+         },
+         0,
+         {0}},
+        {"failure, then a success for it",
+         [sku](Purchases& t) {
+             t.answer(sku, 0, "");
+             t.step(0.5f);
+             t.answer(sku, 1, "");
+             t.step(0.5f);
+         },
+         0,
+         {0}},
+        {"success after the timeout is still granted, once",
+         [sku](Purchases& t) {
+             t.step(IapManager::kPayTimeout + 0.5f);
+             t.answer(sku, 1, "");
+             t.answer(sku, 1, "");
+             t.step(0.5f);
+         },
+         1,
+         {0}},
+        {"answer after the screen closed",
+         [sku](Purchases& t) {
+             t.screenOpen = false;
+             t.answer(sku, 1, "");
+             t.step(0.5f);
+         },
+         1,
+         {}},
+        {"answer, then reported missed",
+         [sku](Purchases& t) {
+             t.answer(sku, 1, "");
+             t.reportMissed(sku);
+             t.step(0.5f);
+         },
+         1,
+         {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.clear();
+        shown.clear();
+        screenOpen = true;
+        const int before = gold();
+        buy("Gold500");
+        c.host(*this);
+        EXPECT_EQ(gold(), before + 500 * c.grants);
+        EXPECT_EQ(itemPopUps(), static_cast<size_t>(c.grants));
+        EXPECT_EQ(answers, c.heard);
+        EXPECT_FALSE(iap()->isPurchasing());
+        EXPECT_FALSE(requestStaysUp());
+        // The next purchase runs normally.
+        answers.clear();
+        screenOpen = true;
+        buy("Gold200");
+        EXPECT_TRUE(iap()->isPurchasing());
+        answer("org.vantorix.glimwick.gold200", 2, "");
+        step(0.5f);
+        EXPECT_EQ(answers, std::vector<int>{2});
+    }
+}
+
+TEST_F(Purchases, MissedPurchasesAreGrantedOnceEach) {
+    const int before = gold();
+    reportMissed(kGold500Sku);
+    reportMissed(kGold500Sku);
+    reportMissed("org.vantorix.glimwick.gold200");
+    reportMissed("com.elsewhere.unknown");
+    step(0.5f);
+    EXPECT_EQ(gold(), before + 700);
+    EXPECT_EQ(iap()->getMissedPurchases().size(), 4u);
+    EXPECT_TRUE(storage()->isNoAds());
+    reportMissed(kGold500Sku);
+    step(0.5f);
+    EXPECT_EQ(gold(), before + 700);
+}
+
+class MissedBeforeTheSave : public Purchases {
+protected:
+    void SetUp() override {
+        loadSave = false;
+        Purchases::SetUp();
+    }
+};
+
+TEST_F(MissedBeforeTheSave, WaitsForTheSaveToLoad) {
+    reportMissed(kGold500Sku);
+    step(1.0f);
+    EXPECT_FALSE(storage()->isComplete());
+    EXPECT_EQ(itemPopUps(), 0u);
+    loadSaveState();
+    const int loaded = gold();
+    stepFrames(1);
+    EXPECT_EQ(gold(), loaded + 500);
+    EXPECT_EQ(itemPopUps(), 1u);
+    step(1.0f);
+    EXPECT_EQ(gold(), loaded + 500);
+}
+
+TEST_F(Purchases, TheAnswerActsOnTheMainLoop) {
+    buy("Gold500");
+    // A null environment reads the store id as "": not the purchase in progress.
+    Java_org_vantorix_cpp_IapManager_nativePurchaseCallback(nullptr, nullptr, nullptr, 1, nullptr);
+    EXPECT_EQ(engine::HostCall::pendingMainLoopTasks(), 1u);
+    step(0.5f);
+    EXPECT_TRUE(iap()->isPurchasing());
+    EXPECT_TRUE(answers.empty());
+}
+
+TEST_F(Purchases, PermissionCheckAndTheShop) {
+    EXPECT_TRUE(iap()->isAllowIap());
+    host.answer = false;
+    iap()->checkAllowIap();
+    const auto checks = host.named("jniCheckAllowIap");
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks[0].classPath, "org/vantorix/cpp/AppActivity");
+    EXPECT_EQ(checks[0].signature, "()Z");
+    EXPECT_FALSE(iap()->isAllowIap());
+    host.answer = true;
+    iap()->checkAllowIap();
+    EXPECT_TRUE(iap()->isAllowIap());
+}
+
+TEST_F(Purchases, PackageCounter) {
+    iap()->addPackageAmount(1);
+    EXPECT_FALSE(iap()->isNeedPackage());
+    iap()->addPackageAmount(1);
+    EXPECT_TRUE(iap()->isNeedPackage());
+    iap()->setPackageAmount(0);
+    EXPECT_FALSE(iap()->isNeedPackage());
+}
+
+TEST_F(Purchases, ARecordTextAnswersThroughTheStoreId) {
+    buy("Gold500");
+    iap()->onPayCallback(R"({"key":"Gold500","sku":"","type":"","msg":"done","price":"","id":1,"state":1})");
+    step(0.5f);
+    EXPECT_EQ(answers, std::vector<int>{1});
+    iap()->onPayCallback("{broken");
+}
+
+}  // namespace
+}  // namespace quorvane::test
