@@ -278,15 +278,32 @@ void SceneManager::showGetItemUI(int z) {
     if (BaseUI* ui = createUI(GetItemFlag)) singletonScene->pushUI(ui, z, 0);
 }
 
-void SceneManager::showRequestUI(const std::string& text, float t) {
-    // The waiting pop-up's screen comes with the dialogs; until it exists nothing is shown.
-    (void)text;
-    (void)t;
+void SceneManager::showRequestUI(const std::string& text, float time) {
+    if (!singletonScene) return;
+    // One on its way out (its exit clip playing) cannot be told anything new: a fresh one
+    // takes the message.
+    RequestUI* request = nullptr;
+    for (engine::Node* child : singletonScene->getChildren()) {
+        auto* candidate = dynamic_cast<RequestUI*>(child);
+        if (candidate && candidate->getName() == layoutName(RequestFlag) && candidate->getUIState() != ExitState) {
+            request = candidate;
+            break;
+        }
+    }
+    if (!request) {
+        request = dynamic_cast<RequestUI*>(createUI(RequestFlag));
+        if (!request) return;
+        singletonScene->pushUI(request, kTopZ, 0);
+    }
+    request->updateInfo(text, time);
 }
 
 void SceneManager::showIapMsgUI(const std::string& text) {
-    // The purchase message's screen comes with the dialogs; until it exists nothing is shown.
-    (void)text;
+    if (!singletonScene) return;
+    auto* message = dynamic_cast<IapMsgUI*>(createUI(IapMsgFlag));
+    if (!message) return;
+    message->updateInfo(text);
+    singletonScene->pushUI(message, kTopZ, 0);
 }
 
 // --- the pending queue -------------------------------------------------------------------------
@@ -336,34 +353,6 @@ engine::ParticleSystem* SceneManager::createRibbon(const std::string& file, cons
     ribbon->setPosition(position);
     singletonScene->addChild(ribbon, kRibbonZ);
     return ribbon;
-}
-
-void SceneManager::showRequestUI(const std::string& text, float time) {
-    if (!singletonScene) return;
-    // One on its way out (its exit clip playing) cannot be told anything new: a fresh one
-    // takes the message.
-    RequestUI* request = nullptr;
-    for (engine::Node* child : singletonScene->getChildren()) {
-        auto* candidate = dynamic_cast<RequestUI*>(child);
-        if (candidate && candidate->getName() == layoutName(RequestFlag) && candidate->getUIState() != ExitState) {
-            request = candidate;
-            break;
-        }
-    }
-    if (!request) {
-        request = dynamic_cast<RequestUI*>(createUI(RequestFlag));
-        if (!request) return;
-        singletonScene->pushUI(request, kTopZ, 0);
-    }
-    request->updateInfo(text, time);
-}
-
-void SceneManager::showIapMsgUI(const std::string& text) {
-    if (!singletonScene) return;
-    auto* message = dynamic_cast<IapMsgUI*>(createUI(IapMsgFlag));
-    if (!message) return;
-    message->updateInfo(text);
-    singletonScene->pushUI(message, kTopZ, 0);
 }
 
 void SceneManager::initCommonUI() {
