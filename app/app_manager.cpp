@@ -11,6 +11,9 @@
 #include "game/game_manager.h"
 #include "game/grid2d.h"
 #include "platform/ads_manager.h"
+#include "platform/iap_manager.h"
+#include "platform/remote_manager.h"
+#include "platform/social_manager.h"
 #include "platform/stats_manager.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
@@ -88,30 +91,31 @@ void AppManager::onCreate() {
 void AppManager::start() {
     StorageData::getInstance()->onInit();
     GameManager::getInstance()->onInit();
-    // The remote-configuration bridge starts here once it is built.
+    RemoteManager::getInstance()->onInit();
     AdsManager::getInstance()->onInit();
-    // The purchase bridge starts here once it is built.
+    IapManager::getInstance()->onInit();
     StatsManager::getInstance()->onInit();
-    // The social bridge and the tutorial guide manager start here once they are built.
+    SocialManager::getInstance()->onInit();
+    // The tutorial guide manager starts here once it is built.
 }
 
 void AppManager::onPause() {
     StorageData::getInstance()->onPause();
-    // The remote-configuration bridge pauses here once it is built.
+    RemoteManager::getInstance()->onPause();
     AdsManager::getInstance()->onPause();
-    // The purchase bridge pauses here once it is built.
+    IapManager::getInstance()->onPause();
     StatsManager::getInstance()->onPause();
-    // The social bridge pauses here once it is built.
+    SocialManager::getInstance()->onPause();
     SoundManager::getInstance()->onPause();
 }
 
 void AppManager::onResume() {
     StorageData::getInstance()->onResume();
-    // The remote-configuration bridge resumes here once it is built.
+    RemoteManager::getInstance()->onResume();
     AdsManager::getInstance()->onResume();
-    // The purchase bridge resumes here once it is built.
+    IapManager::getInstance()->onResume();
     StatsManager::getInstance()->onResume();
-    // The social bridge resumes here once it is built.
+    SocialManager::getInstance()->onResume();
     SoundManager::getInstance()->onResume();
 }
 
