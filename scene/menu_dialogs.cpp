@@ -107,7 +107,7 @@ void RateUI::onTEnd(engine::ui::Widget* widget) {
         std::weak_ptr<bool> alive = alive_;
         SocialManager::getInstance()->rateGame(true, [this, alive](int result) {
             if (auto live = alive.lock(); live && *live) onRateResult(result);
-        });
+        }, this);
     }
 }
 
