@@ -49,7 +49,9 @@ void LoadUI::disposeCat() {
 void LoadUI::onEnterUICallback() {
     BaseUI::onEnterUICallback();
     SceneManager::getInstance()->removeAllUI(this);
-    scheduleOnce([this](float dt) { onEnd(dt); }, kWait, kEndKey);
+    // A wait on the action clock: started by the clip's end, it counts from the next frame, so
+    // the second is whole.
+    UITool::doCallFunc(this, std::function<void()>([this] { onEnd(kWait); }), kWait);
 }
 
 void LoadUI::onEnd(float) {
