@@ -11,10 +11,12 @@
 #include "game/game_manager.h"
 #include "game/grid2d.h"
 #include "platform/ads_manager.h"
+#include "platform/host_inbox.h"
 #include "platform/iap_manager.h"
 #include "platform/remote_manager.h"
 #include "platform/social_manager.h"
 #include "platform/stats_manager.h"
+#include "scene/guide_manager.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
 #include "scene/sound_manager.h"
@@ -91,12 +93,14 @@ void AppManager::onCreate() {
 void AppManager::start() {
     StorageData::getInstance()->onInit();
     GameManager::getInstance()->onInit();
+    // The host's answers reach the main loop from whatever thread it calls on.
+    HostInbox::attach();
     RemoteManager::getInstance()->onInit();
     AdsManager::getInstance()->onInit();
     IapManager::getInstance()->onInit();
     StatsManager::getInstance()->onInit();
     SocialManager::getInstance()->onInit();
-    // The tutorial guide manager starts here once it is built.
+    GuideManager::getInstance()->onInit();
 }
 
 void AppManager::onPause() {
@@ -129,6 +133,8 @@ void AppManager::end() {
         if (!director->isEnded()) director->end();
     }
     SceneManager::destroyInstance();
+    // The guide manager points into the save store's guides; it goes before them.
+    GuideManager::destroyInstance();
     if (GameManager::_gInstance) {
         delete GameManager::_gInstance;
         GameManager::_gInstance = nullptr;

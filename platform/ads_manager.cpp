@@ -12,6 +12,7 @@
 #include "engine/scheduler.h"
 #include "game/game_manager.h"
 #include "platform/bridge_screens.h"
+#include "platform/host_inbox.h"
 #include "platform/remote_manager.h"
 #include "platform/stats_manager.h"
 
@@ -26,7 +27,7 @@ std::string text(const char* key) {
 
 // The host's answers act on the main loop, whatever thread brought them.
 void onMainLoop(std::function<void(AdsManager&)> work) {
-    engine::HostCall::postToMainLoop([work = std::move(work)] {
+    HostInbox::post([work = std::move(work)] {
         if (AdsManager* ads = AdsManager::getInstance()) work(*ads);
     });
 }

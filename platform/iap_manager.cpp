@@ -16,6 +16,7 @@
 #include "game/game_manager.h"
 #include "platform/ads_manager.h"
 #include "platform/bridge_screens.h"
+#include "platform/host_inbox.h"
 #include "platform/stats_manager.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
@@ -292,14 +293,14 @@ JNIEXPORT void JNICALL Java_org_vantorix_cpp_IapManager_nativePurchaseCallback(J
     std::string id = engine::HostCall::stringFromJava(env, sku);
     std::string text = engine::HostCall::stringFromJava(env, message);
     const int code = static_cast<int>(state);
-    engine::HostCall::postToMainLoop([id = std::move(id), code, text = std::move(text)] {
+    HostInbox::post([id = std::move(id), code, text = std::move(text)] {
         if (IapManager* iap = IapManager::getInstance()) iap->onPayCallback(id, code, text);
     });
 }
 
 JNIEXPORT void JNICALL Java_org_vantorix_cpp_IapManager_nativeMissPurchaseCallback(JNIEnv* env, jclass, jstring sku) {
     std::string id = engine::HostCall::stringFromJava(env, sku);
-    engine::HostCall::postToMainLoop([id = std::move(id)] {
+    HostInbox::post([id = std::move(id)] {
         if (IapManager* iap = IapManager::getInstance()) iap->onMissPayCallback(id);
     });
 }

@@ -8,6 +8,7 @@
 
 #include "engine/host_call.h"
 #include "engine/log.h"
+#include "platform/host_inbox.h"
 
 namespace {
 RemoteManager* gRemote = nullptr;
@@ -100,7 +101,7 @@ extern "C" JNIEXPORT void JNICALL Java_org_vantorix_cpp_RemoteManager_nativeFetc
                                                                                           jstring key, jstring value) {
     std::string k = engine::HostCall::stringFromJava(env, key);
     std::string v = engine::HostCall::stringFromJava(env, value);
-    engine::HostCall::postToMainLoop([k = std::move(k), v = std::move(v)] {
+    HostInbox::post([k = std::move(k), v = std::move(v)] {
         if (RemoteManager* remote = RemoteManager::getInstance()) remote->fetchCallback(k, v);
     });
 }

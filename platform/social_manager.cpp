@@ -9,6 +9,7 @@
 #include "engine/application.h"
 #include "engine/host_call.h"
 #include "engine/ref_counted.h"
+#include "platform/host_inbox.h"
 #include "platform/stats_manager.h"
 
 namespace {
@@ -138,7 +139,7 @@ bool SocialManager::isLogin() { return engine::HostCall::callStaticBool(kHostCla
 extern "C" JNIEXPORT void JNICALL Java_org_vantorix_cpp_SocialManager_nativeLoginCallback(JNIEnv*, jclass,
                                                                                           jint result) {
     const int code = static_cast<int>(result);
-    engine::HostCall::postToMainLoop([code] {
+    HostInbox::post([code] {
         if (SocialManager* social = SocialManager::getInstance()) social->onLoginCallback(code);
     });
 }

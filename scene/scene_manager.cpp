@@ -12,6 +12,7 @@
 #include "platform/iap_manager.h"
 #include "scene/base_ui.h"
 #include "scene/common_ui.h"
+#include "scene/guide_ui.h"
 #include "scene/singleton_scene.h"
 #include "scene/sound_manager.h"
 #include "scene/ui_tool.h"
@@ -153,6 +154,9 @@ BaseUI* SceneManager::createUI(UIFlag flag) {
                 break;
             case IapMsgFlag:
                 ui = createScreen<IapMsgUI>(layout);
+                break;
+            case GuideFlag:
+                ui = GuideUI::create(layout);
                 break;
             default:
                 // Codes without a screen, and screens whose classes are not built yet.

@@ -138,11 +138,12 @@ TEST(ConfigAssets, GuidesFitTheirNumbersAndEachArmsAtItsOwnLevel) {
     EXPECT_EQ(levels[3], 8);
     EXPECT_EQ(levels[4], 15);
     EXPECT_EQ(levels[5], 20);
-    // Guide 1 answers its step 2, guide 2 its steps 1 to 3, the prop guides two steps and the
-    // success screen's advance; guide 7 counts as finished from step 4 at load.
+    // Guide 1 answers its step 2, guide 2 its steps 1 to 3, the prop guides their steps 1 and 2
+    // and then the success screen's advance, which must still find them running; guide 7 counts
+    // as finished from step 4 at load.
     EXPECT_GE(JsonTool::GetInt(guides[1], "steps", 0), 3);
     EXPECT_GE(JsonTool::GetInt(guides[2], "steps", 0), 4);
-    for (rapidjson::SizeType i = 3; i <= 5; ++i) EXPECT_GE(JsonTool::GetInt(guides[i], "steps", 0), 3);
+    for (rapidjson::SizeType i = 3; i <= 5; ++i) EXPECT_GE(JsonTool::GetInt(guides[i], "steps", 0), 4);
     EXPECT_GE(JsonTool::GetInt(guides[6], "steps", 0), 3);
     EXPECT_GE(JsonTool::GetInt(guides[7], "steps", 0), 5);
 

@@ -332,7 +332,7 @@ TEST_F(Levels, GuidesLoadByTheirStoredState) {
 TEST_F(Levels, GuideRecordsCarryTheTemplateData) {
     loadStages(0);
     const int levels[] = {1, 2, 3, 8, 15, 20, 5, 6};
-    const int steps[] = {2, 3, 4, 3, 3, 3, 3, 5};
+    const int steps[] = {2, 3, 4, 4, 4, 4, 3, 5};
     for (int i = 0; i < StorageData::kGuideCount; ++i) {
         EXPECT_EQ(storage()->getGuide(i).id, i);
         EXPECT_EQ(storage()->getGuide(i).level, levels[i]);

@@ -11,6 +11,7 @@
 #include "engine/text.h"
 #include "platform/iap_manager.h"
 #include "scene/common_ui.h"
+#include "scene/guide_ui.h"
 #include "scene/sound_manager.h"
 #include "tests/scene/screen_fixture.h"
 #include "ui/game_ui.h"
@@ -85,7 +86,7 @@ const FactoryEntry kFactory[] = {
     {44, "SetUI", true},
     {45, "LanguageUI", true},
     {46, "TutorialUI", true},
-    {47, "GuideUI", false},
+    {47, "GuideUI", true},
     {48, "IapMsgUI", true},
     {49, "", false},
 };
@@ -106,6 +107,7 @@ TEST_F(Screens, TheFactoryMakesEachCodesClassFromItsLayout) {
     }
     EXPECT_NE(dynamic_cast<GameUI*>(manager->createUI(GameFlag)), nullptr);
     EXPECT_NE(dynamic_cast<CommonUI*>(manager->createUI(CommonFlag)), nullptr);
+    EXPECT_NE(dynamic_cast<GuideUI*>(manager->createUI(GuideFlag)), nullptr);
 }
 
 TEST_F(Screens, AScreenWhoseLayoutIsMissingIsNotCreated) {

@@ -20,6 +20,7 @@
 #include "platform/remote_manager.h"
 #include "platform/social_manager.h"
 #include "platform/stats_manager.h"
+#include "scene/guide_manager.h"
 #include "scene/base_ui.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
@@ -42,6 +43,7 @@ void AppFixture::resetAll() {
     IapManager::destroyInstance();
     RemoteManager::destroyInstance();
     SocialManager::destroyInstance();
+    quorvane::GuideManager::destroyInstance();
     quorvane::BridgeScreens::setListener(nullptr);
     quorvane::RootObject::clearPool(0);
     quorvane::SceneManager::setScreenMaker(nullptr);

@@ -19,6 +19,7 @@
 #include "platform/remote_manager.h"
 #include "platform/social_manager.h"
 #include "platform/stats_manager.h"
+#include "scene/guide_manager.h"
 #include "scene/sound_manager.h"
 
 namespace testsupport {
@@ -35,6 +36,7 @@ void resetSingletons() {
     IapManager::destroyInstance();
     RemoteManager::destroyInstance();
     SocialManager::destroyInstance();
+    quorvane::GuideManager::destroyInstance();
     quorvane::BridgeScreens::setListener(nullptr);
 }
 
