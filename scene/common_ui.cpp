@@ -126,8 +126,9 @@ void CommonUI::onUpdateA(float) {
 
     const zone::Heart* heart = storage->getHeart();
     const double left = heart->timer.end - heart->timer.current;
-    // Truncated toward zero, and held inside the range a countdown text can show.
-    const int64_t remaining = left > 4.0e12 ? int64_t(4e12) : left < -4.0e12 ? int64_t(-4e12) : int64_t(left);
+    // Truncated toward zero; a countdown past its end (or a stored time out of all range) shows
+    // no negative or overflowing time.
+    const int64_t remaining = !(left > 0.0) ? 0 : left > 4.0e12 ? int64_t(4e12) : int64_t(left);
     switch (heart->state) {
         case StateRunning:
             show(heartNum, true);

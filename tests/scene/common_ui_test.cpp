@@ -62,6 +62,7 @@ TEST_F(TopBar, RefreshesItsCountersByTheHeartState) {
         {StateUnlimited, 3600, "60:00", false, true, false},
         {StateUnlimited, 3601, "1h00m", false, true, false},
         {StateRunning, 59, "00:59", true, false, true},
+        {StateRunning, -90, "00:00", true, false, true},  // past its end: no negative time
     };
     for (const HeartCase& c : cases) {
         SCOPED_TRACE(std::string(c.timer));
