@@ -9,6 +9,7 @@
 #include "engine/director.h"
 #include "engine/host_call.h"
 #include "engine/log.h"
+#include "engine/ref_counted.h"
 #include "engine/scheduler.h"
 #include "game/game_manager.h"
 #include "platform/bridge_screens.h"
@@ -49,8 +50,10 @@ bool AdsManager::isNoAds() const { return quorvane::StorageData::getInstance()->
 
 // --- rewarded videos ---------------------------------------------------------------------------
 
-void AdsManager::showRewardedVideo(const std::string& placement, std::function<void(int)> callback) {
+void AdsManager::showRewardedVideo(const std::string& placement, std::function<void(int)> callback,
+                                   engine::RefCounted* owner) {
     quorvane::BridgeScreens::showRequest(text("VideoLoading"), -1.0f);
+    videoOwner_.watch(owner);
     videoCallback_ = std::move(callback);
     if (!videoCallback_) videoCallback_ = [](int) {};  // a request without a callback still waits
     placement_ = placement;
@@ -88,7 +91,14 @@ void AdsManager::onVideoCallback(int result) {
     // Cleared before the call: the callback may ask for the next video.
     std::function<void(int)> callback = std::move(videoCallback_);
     videoCallback_ = nullptr;
-    callback(result);
+    // A screen that went while the video played hears nothing; one still there is held
+    // through the call, since it may close itself in it.
+    engine::RefCounted* owner = videoOwner_.get();
+    const bool heard = videoOwner_.alive();
+    if (owner) owner->retain();
+    videoOwner_.clear();
+    if (heard) callback(result);
+    if (owner) owner->release();
 }
 
 void AdsManager::armVideoTimeout() {

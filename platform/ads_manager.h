@@ -4,6 +4,12 @@
 #include <functional>
 #include <string>
 
+#include "platform/callback_owner.h"
+
+namespace engine {
+class RefCounted;
+}
+
 // The bridge to the host's advertising service (org/vantorix/cpp/AdsManager): rewarded videos
 // with a placement and one pending result callback, interstitials at level ends and a banner
 // during play, suppressed by the player's no-ads flag and the remote level and count triggers;
@@ -57,7 +63,9 @@ public:
 
     // Shows the waiting pop-up, replaces the pending callback (an earlier one is dropped
     // uncalled), reports the request and asks the host for a video on the network of the roll.
-    void showRewardedVideo(const std::string& placement, std::function<void(int)> callback);
+    // With an owner (the asking screen), the callback is not called once the owner has gone.
+    void showRewardedVideo(const std::string& placement, std::function<void(int)> callback,
+                           engine::RefCounted* owner = nullptr);
     // The host's answer; nothing at all without a pending video.
     void onVideoCallback(int result);
     void onInterstitialCallback(int) {}
@@ -104,6 +112,7 @@ private:
 
     std::string placement_;
     std::function<void(int)> videoCallback_;
+    CallbackOwner videoOwner_;
     std::function<void(int)> interstitialCallback_;
     int reviveThreshold_ = 2;
     int goldThreshold_ = 0;

@@ -3,6 +3,7 @@
 #include <jni.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "data/json_tool.h"
@@ -12,6 +13,7 @@
 #include "engine/director.h"
 #include "engine/host_call.h"
 #include "engine/log.h"
+#include "engine/ref_counted.h"
 #include "engine/scheduler.h"
 #include "game/game_manager.h"
 #include "platform/ads_manager.h"
@@ -90,13 +92,14 @@ void IapManager::onInit() {
 
 // --- a purchase --------------------------------------------------------------------------------
 
-void IapManager::onPay(const std::string& key, std::function<void(int)> callback) {
+void IapManager::onPay(const std::string& key, std::function<void(int)> callback, engine::RefCounted* owner) {
     if (current_) return;
     auto it = purchases_.find(key);
     if (it == purchases_.end()) {
         engine::log("iap: no product %s; no purchase starts", key.c_str());
         return;
     }
+    owner_.watch(owner);
     callback_ = std::move(callback);
     current_ = &it->second;
     // A new purchase of the product that timed out takes over its answer.
@@ -128,9 +131,7 @@ void IapManager::onPayCallback(const std::string& sku, int state, const std::str
     const bool granted = state == kPaySuccess && grant(key);
     scheduler()->unschedule(kTimeoutKey, this);
     current_ = nullptr;
-    std::function<void(int)> callback = std::move(callback_);
-    callback_ = nullptr;
-    showResult(state, message, granted, std::move(callback));
+    showResult(state, message, granted, takeCallback());
 }
 
 void IapManager::onPayCallback(const std::string& json) {
@@ -166,6 +167,24 @@ void IapManager::showResult(int state, const std::string& message, bool granted,
     }
     scene->runAction(engine::Sequence::create(
         {engine::DelayTime::create(kResultDelay), engine::CallFunc::create(std::move(show))}));
+}
+
+std::function<void(int)> IapManager::takeCallback() {
+    std::function<void(int)> callback = std::move(callback_);
+    callback_ = nullptr;
+    if (!owner_.alive()) callback = nullptr;
+    engine::RefCounted* owner = owner_.get();
+    if (owner && callback) {
+        // Held until the screen has heard its answer, 0.2 s from now, or the answer is dropped.
+        owner->retain();
+        std::shared_ptr<engine::RefCounted> held(owner, [](engine::RefCounted* o) { o->release(); });
+        owner_.clear();
+        return [held = std::move(held), callback = std::move(callback)](int state) {
+            if (held->getReferenceCount() > 1) callback(state);
+        };
+    }
+    owner_.clear();
+    return callback;
 }
 
 bool IapManager::grant(const std::string& key) {
@@ -210,8 +229,7 @@ void IapManager::onPayTimeout(uint64_t serial) {
     engine::log("iap: no answer for %s; the purchase ends", current_->key.c_str());
     abandonedSku_ = current_->sku;
     current_ = nullptr;
-    std::function<void(int)> callback = std::move(callback_);
-    callback_ = nullptr;
+    std::function<void(int)> callback = takeCallback();
     quorvane::BridgeScreens::showRequest(std::string(), 0.0f);
     if (callback) callback(kPayFailed);
 }

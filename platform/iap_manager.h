@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "data/purchase.h"
+#include "platform/callback_owner.h"
+
+namespace engine {
+class RefCounted;
+}
 
 // The bridge to the host's store (org/vantorix/cpp/IapManager and AppActivity): the catalogue
 // data/iap.json, one purchase at a time by the product's store id, the host's answer, whether
@@ -48,8 +53,9 @@ public:
     void onLog(const std::string&) {}
 
     // Starts a purchase of a catalogue key. Ignored (the callback dropped uncalled) while one
-    // runs, and for a key the catalogue lacks.
-    void onPay(const std::string& key, std::function<void(int)> callback);
+    // runs, and for a key the catalogue lacks. With an owner (the asking screen), the callback
+    // is not called once the owner has gone; what was paid for is granted all the same.
+    void onPay(const std::string& key, std::function<void(int)> callback, engine::RefCounted* owner = nullptr);
     // The host's answer (on the main loop).
     void onPayCallback(const std::string& sku, int state, const std::string& message);
     // The same from a purchase record's JSON text.
@@ -89,12 +95,15 @@ private:
     const Iap::Purchase* findBySku(const std::string& sku) const;
     // After kResultDelay on the single scene (at once without one).
     void showResult(int state, const std::string& message, bool granted, std::function<void(int)> callback);
+    // The pending callback, or an empty one when its screen has gone; the owner is let go.
+    std::function<void(int)> takeCallback();
     void armPayTimeout();
     void onPayTimeout(uint64_t serial);
     void grantMissed();
     void watchForLoad();
 
     std::function<void(int)> callback_;
+    CallbackOwner owner_;
     rapidjson::Document catalogue_;
     std::map<std::string, Iap::Purchase> purchases_;
     Iap::Purchase* current_ = nullptr;

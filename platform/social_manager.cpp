@@ -32,23 +32,14 @@ void SocialManager::destroyInstance() {
 
 SocialManager::~SocialManager() {
     rateCallback_ = nullptr;
-    engine::releaseAndNull(rateOwner_);
+    rateOwner_.clear();
 }
 
 // --- rating ------------------------------------------------------------------------------------
 
-void SocialManager::watchOwner(engine::RefCounted* owner) {
-    // The owner is held so that its end can be seen: once this is its last reference, the
-    // dialog is gone. The old owner goes first, so that its going cannot clear the new callback.
-    engine::RefCounted* old = rateOwner_;
-    rateOwner_ = nullptr;
-    if (old) old->release();
-    if (owner) owner->retain();
-    rateOwner_ = owner;
-}
-
 void SocialManager::rateGame(bool open, std::function<void(int)> callback, engine::RefCounted* owner) {
-    watchOwner(owner);
+    // The old owner goes first, so that its going cannot clear the new callback.
+    rateOwner_.watch(owner);
     rateCallback_ = std::move(callback);
     if (open) {
         rateStart_ = quorvane::DateTime::SystemTime();
@@ -60,9 +51,7 @@ void SocialManager::rateGame(bool open, std::function<void(int)> callback, engin
 
 void SocialManager::resetRateCallback() {
     rateCallback_ = nullptr;
-    engine::RefCounted* old = rateOwner_;
-    rateOwner_ = nullptr;
-    if (old) old->release();
+    rateOwner_.clear();
 }
 
 void SocialManager::onResume() {
@@ -80,9 +69,11 @@ void SocialManager::onRateCallback(int answer) {
     std::function<void(int)> callback = std::move(rateCallback_);
     rateCallback_ = nullptr;
     // A dialog that went before its answer hears nothing.
-    if (rateOwner_ && rateOwner_->getReferenceCount() == 1) callback = nullptr;
-    engine::RefCounted* owner = rateOwner_;
-    rateOwner_ = nullptr;
+    if (!rateOwner_.alive()) callback = nullptr;
+    // Held through the call: the dialog may close itself in its callback.
+    engine::RefCounted* owner = rateOwner_.get();
+    if (owner) owner->retain();
+    rateOwner_.clear();
     if (callback) callback(answer);
     if (owner) owner->release();
     StatsManager::getInstance()->statsRate(answer);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/callback_owner.h"
+
 namespace engine {
 class RefCounted;
 }
@@ -73,7 +75,6 @@ public:
 private:
     SocialManager() = default;
     ~SocialManager();
-    void watchOwner(engine::RefCounted* owner);
 
     int rateAmount_ = 0;
     int rateThreshold_ = kRateThreshold;
@@ -81,5 +82,5 @@ private:
     std::function<void(int)> loginCallback_;
     std::function<void(int)> rateCallback_;
     std::function<void(int)> shareCallback_;
-    engine::RefCounted* rateOwner_ = nullptr;
+    CallbackOwner rateOwner_;
 };

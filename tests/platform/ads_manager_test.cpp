@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/host_call.h"
+#include "engine/node.h"
+#include "scene/singleton_scene.h"
 #include "game/game_manager.h"
 #include "platform/remote_manager.h"
 #include "tests/platform/bridge_fixture.h"
@@ -310,6 +312,39 @@ TEST_F(Ads, LevelEndsCountForTheFreeRevive) {
     EXPECT_EQ(ads()->getReviveAmount(), 2);
     EXPECT_EQ(ads()->getDoubleAmount(), 3);
     EXPECT_TRUE(ads()->isDoubleFree());
+}
+
+}  // namespace
+}  // namespace quorvane::test
+
+namespace quorvane::test {
+namespace {
+
+TEST_F(Ads, AScreenThatHasGoneHearsNoAnswerButTheCountersDo) {
+    engine::Node* screen = engine::Node::create();
+    scene()->addChild(screen);
+    ads()->setReviveAmount(3);
+    ads()->showRewardedVideo("revive", [this](int r) { answers.push_back(r); }, screen);
+    stepFrames(1);
+    screen->removeFromParent();  // the screen closes while the video plays
+    stepFrames(1);
+    hostAnswersVideo(1);
+    stepFrames(1);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(ads()->getReviveAmount(), 0);
+    EXPECT_FALSE(ads()->isVideoPending());
+    EXPECT_EQ(statsCalls("jniStatsVideo").back().args[0].asInt(), 1);
+
+    // A screen still there hears it, and may close itself in its callback.
+    engine::Node* open = engine::Node::create();
+    scene()->addChild(open);
+    ads()->showRewardedVideo("heart", [this, open](int r) {
+        answers.push_back(r);
+        open->removeFromParent();
+    }, open);
+    hostAnswersVideo(2);
+    stepFrames(1);
+    EXPECT_EQ(answers, std::vector<int>{2});
 }
 
 }  // namespace

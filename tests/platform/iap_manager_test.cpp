@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/host_call.h"
+#include "engine/node.h"
+#include "scene/singleton_scene.h"
 #include "game/game_manager.h"
 #include "scene/scene_manager.h"
 #include "tests/platform/bridge_fixture.h"
@@ -377,6 +379,45 @@ TEST_F(Purchases, ARecordTextAnswersThroughTheStoreId) {
     step(0.5f);
     EXPECT_EQ(answers, std::vector<int>{1});
     iap()->onPayCallback("{broken");
+}
+
+}  // namespace
+}  // namespace quorvane::test
+
+namespace quorvane::test {
+namespace {
+
+TEST_F(Purchases, AScreenThatHasGoneHearsNoAnswerButThePurchaseIsGranted) {
+    const int before = gold();
+    engine::Node* shop = engine::Node::create();
+    scene()->addChild(shop);
+    iap()->onPay("Gold500", [this](int r) { answers.push_back(r); }, shop);
+    answer(kGold500Sku, 1, "");
+    stepFrames(1);
+    EXPECT_EQ(gold(), before + 500);
+    shop->removeFromParent();  // the shop closes in the 0.2 s before it is told
+    step(0.5f);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(itemPopUps(), 1u);
+
+    // Closed before the answer: the same.
+    engine::Node* offer = engine::Node::create();
+    scene()->addChild(offer);
+    iap()->onPay("Gold200", [this](int r) { answers.push_back(r); }, offer);
+    stepFrames(1);
+    offer->removeFromParent();
+    answer("org.vantorix.glimwick.gold200", 1, "");
+    step(0.5f);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(gold(), before + 700);
+
+    // A screen still there hears it.
+    engine::Node* open = engine::Node::create();
+    scene()->addChild(open);
+    iap()->onPay("Gold200", [this](int r) { answers.push_back(r); }, open);
+    answer("org.vantorix.glimwick.gold200", 2, "");
+    step(0.5f);
+    EXPECT_EQ(answers, std::vector<int>{2});
 }
 
 }  // namespace
