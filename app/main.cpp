@@ -54,6 +54,7 @@ std::string describeStack(const quorvane::SingletonScene* scene) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // lines in order with the log on stderr
     int frames = 600;
     std::set<int> background;
     std::set<int> foreground;
@@ -72,6 +73,16 @@ int main(int argc, char** argv) {
 
     engine::FileUtils::getInstance().setAssetRoot(GLIMWICK_ASSET_DIR);
 
+    // Each screen as it comes and goes, with the frame it happens in.
+    size_t pushes = 0;
+    quorvane::SingletonScene::setStackListener([&pushes](const quorvane::SingletonScene::StackChange& change) {
+        const bool pushed = change.kind == quorvane::SingletonScene::StackChange::Kind::Pushed;
+        if (pushed) ++pushes;
+        const engine::Director* d = engine::Director::peekInstance();
+        std::printf("glimwick: frame %llu: %s %s (%d)\n", static_cast<unsigned long long>(d ? d->getTotalFrames() : 0),
+                    pushed ? "shows" : "closes", change.name.c_str(), change.flag);
+    });
+
     // The host: the init hook, then the launch.
     glimwick_app_init(nullptr);
     AppDelegate* app = glimwickAppDelegate();
@@ -84,10 +95,6 @@ int main(int argc, char** argv) {
     quorvane::SceneManager* screens = quorvane::SceneManager::getInstance();
     int pauses = 0;
     int resumes = 0;
-    size_t pushes = 0;
-    quorvane::SingletonScene::setStackListener([&pushes](const quorvane::SingletonScene::StackChange& change) {
-        if (change.kind == quorvane::SingletonScene::StackChange::Kind::Pushed) ++pushes;
-    });
     for (int frame = 0; frame < frames; ++frame) {
         if (background.count(frame) && !app->isInBackground()) {
             app->enterBackground();

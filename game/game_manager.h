@@ -114,6 +114,10 @@ public:
     bool isSpriteLevel() const { return gameType_ == GameType::Sprite; }
     bool isWitchLevel() const { return gameType_ == GameType::Witch; }
 
+    // Play begins once a level's intro has ended: the first shot loads and the start is
+    // reported.
+    void gotoPlay();
+
     void onPause() {}
     void onResume() {}
     void clearDragonBones() {}

@@ -16,6 +16,12 @@
 #include "scene/singleton_scene.h"
 #include "scene/sound_manager.h"
 #include "scene/ui_tool.h"
+#include "scene/load_ui.h"
+#include "scene/logo_ui.h"
+#include "scene/main_ui.h"
+#include "scene/menu_dialogs.h"
+#include "scene/message_dialogs.h"
+#include "scene/transition_ui.h"
 #include "ui/game_ui.h"
 
 namespace quorvane {
@@ -104,11 +110,50 @@ BaseUI* SceneManager::createUI(UIFlag flag) {
     if (!ui) {
         const std::string layout = layoutName(flag);
         switch (flag) {
+            case LogoFlag:
+                ui = LogoUI::create(layout);
+                break;
+            case LoadFlag:
+                ui = LoadUI::create(layout);
+                break;
+            case MainFlag:
+                ui = MainUI::create(layout);
+                break;
             case GameFlag:
                 ui = GameUI::create(layout);
                 break;
             case CommonFlag:
                 ui = CommonUI::create(layout);
+                break;
+            case ExitFlag:
+                ui = createScreen<ExitUI>(layout);
+                break;
+            case TransitionFlag:
+                ui = TransitionUI::create(layout);
+                break;
+            case RequestFlag:
+                ui = createScreen<RequestUI>(layout);
+                break;
+            case MessageFlag:
+                ui = createScreen<MessageUI>(layout);
+                break;
+            case RateFlag:
+                ui = createScreen<RateUI>(layout);
+                break;
+            case MoreFlag:
+                ui = createScreen<MoreUI>(layout);
+                break;
+            case SetFlag:
+                ui = createScreen<SetUI>(layout);
+                break;
+            case LanguageFlag:
+                ui = createScreen<LanguageUI>(layout);
+                break;
+            case TutorialFlag:
+                ui = createScreen<TutorialUI>(layout);
+                break;
+            case IapMsgFlag:
+                ui = createScreen<IapMsgUI>(layout);
                 break;
             case GuideFlag:
                 ui = GuideUI::create(layout);
@@ -237,15 +282,32 @@ void SceneManager::showGetItemUI(int z) {
     if (BaseUI* ui = createUI(GetItemFlag)) singletonScene->pushUI(ui, z, 0);
 }
 
-void SceneManager::showRequestUI(const std::string& text, float t) {
-    // The waiting pop-up's screen comes with the dialogs; until it exists nothing is shown.
-    (void)text;
-    (void)t;
+void SceneManager::showRequestUI(const std::string& text, float time) {
+    if (!singletonScene) return;
+    // One on its way out (its exit clip playing) cannot be told anything new: a fresh one
+    // takes the message.
+    RequestUI* request = nullptr;
+    for (engine::Node* child : singletonScene->getChildren()) {
+        auto* candidate = dynamic_cast<RequestUI*>(child);
+        if (candidate && candidate->getName() == layoutName(RequestFlag) && candidate->getUIState() != ExitState) {
+            request = candidate;
+            break;
+        }
+    }
+    if (!request) {
+        request = dynamic_cast<RequestUI*>(createUI(RequestFlag));
+        if (!request) return;
+        singletonScene->pushUI(request, kTopZ, 0);
+    }
+    request->updateInfo(text, time);
 }
 
 void SceneManager::showIapMsgUI(const std::string& text) {
-    // The purchase message's screen comes with the dialogs; until it exists nothing is shown.
-    (void)text;
+    if (!singletonScene) return;
+    auto* message = dynamic_cast<IapMsgUI*>(createUI(IapMsgFlag));
+    if (!message) return;
+    message->updateInfo(text);
+    singletonScene->pushUI(message, kTopZ, 0);
 }
 
 // --- the pending queue -------------------------------------------------------------------------
@@ -299,6 +361,29 @@ engine::ParticleSystem* SceneManager::createRibbon(const std::string& file, cons
 
 void SceneManager::initCommonUI() {
     if (singletonScene) singletonScene->initCommonUI();
+}
+
+void SceneManager::flyHeart(const engine::Vec2& target, engine::Action* call) {
+    CommonUI* bar = singletonScene ? singletonScene->getCommonUI() : nullptr;
+    if (bar) {
+        bar->flyHeart(target, call);
+    } else if (call && singletonScene) {
+        singletonScene->runAction(call);  // no bar to fly from: what follows still happens
+    }
+}
+
+void SceneManager::flyGold(int amount, const engine::Vec2& from, float startScale, float endScale, int chunk) {
+    if (CommonUI* bar = singletonScene ? singletonScene->getCommonUI() : nullptr) {
+        bar->flyGold(amount, from, startScale, endScale, chunk);
+    } else if (amount >= 1) {
+        // Nothing to show the coins on, but the gold is the player's all the same.
+        StorageData::getInstance()->bonusItem(Gold, amount, CommonUI::kGoldSource);
+    }
+}
+
+engine::ParticleSystem* SceneManager::createStarFx() {
+    CommonUI* bar = singletonScene ? singletonScene->getCommonUI() : nullptr;
+    return bar ? bar->createStarFx() : nullptr;
 }
 
 void SceneManager::hideCommonUI() {

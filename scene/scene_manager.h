@@ -12,6 +12,7 @@
 #include "scene/ui_intent.h"
 
 namespace engine {
+class Action;
 class Node;
 class ParticleSystem;
 }  // namespace engine
@@ -127,6 +128,11 @@ public:
     engine::ParticleSystem* createRibbon(const std::string& file, const engine::Vec2& scale,
                                          const engine::Vec2& position);
     void initCommonUI();
+    // Forwarded to the top bar; nothing without one.
+    void flyHeart(const engine::Vec2& target, engine::Action* call);
+    void flyGold(int amount, const engine::Vec2& from, float startScale, float endScale, int chunk);
+    // Null before the scene or the top bar exists.
+    engine::ParticleSystem* createStarFx();
     void hideCommonUI();
     void showCommonUI();
     void enbaleGold(bool on);

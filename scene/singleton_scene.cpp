@@ -169,12 +169,12 @@ void SingletonScene::showCommonUI() {
     if (commonUI) commonUI->onShowUI("show");
 }
 
-void SingletonScene::enbaleGold(bool) {
-    // Forwarded to the top bar's add-gold switch once the top bar has it.
+void SingletonScene::enbaleGold(bool on) {
+    if (commonUI) commonUI->enbaleGold(on);
 }
 
-void SingletonScene::enbaleHeart(bool) {
-    // Forwarded to the top bar's add-heart switch once the top bar has it.
+void SingletonScene::enbaleHeart(bool on) {
+    if (commonUI) commonUI->enbaleHeart(on);
 }
 
 // --- ticks -----------------------------------------------------------------------------------

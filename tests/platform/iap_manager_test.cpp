@@ -321,6 +321,8 @@ protected:
     void SetUp() override {
         loadSave = false;
         Purchases::SetUp();
+        // The boot screen would load the save within the first second: it leaves at once.
+        SceneManager::getInstance()->removeAllUI(nullptr);
     }
 };
 

@@ -180,7 +180,7 @@ TEST_F(ScreenProtocol, ResultWrittenIntoTheIntentReachesTheOpener) {
 
 TEST_F(ScreenProtocol, PushOfACodeWithoutAScreenGivesTheOpenerBack) {
     layouts[kA] = "Clips";
-    for (const int code : {12, 24, 30}) {
+    for (const int code : {12, 24, 49}) {
         for (const UIState state : {OpenState, OpenHiddenState}) {
             SCOPED_TRACE(std::to_string(code) + " state " + std::to_string(state));
             manager->removeAllUI(nullptr);

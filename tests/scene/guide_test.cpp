@@ -29,6 +29,7 @@
 #include "game/game_manager.h"
 #include "scene/guide_manager.h"
 #include "scene/guide_ui.h"
+#include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
 #include "tests/support/app_fixture.h"
 
@@ -60,6 +61,9 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         boot();
+        // The boot screen would hand over to the title, whose panel takes every tap: it leaves
+        // before it starts, and the save is loaded here.
+        SceneManager::getInstance()->removeAllUI(nullptr);
         loadSaveState();
         engine::skeletal::Factory::getInstance()->loadSkeletonData("dragon/finger/finger_ske.json", "finger");
         stepFrames(1);

@@ -39,15 +39,15 @@ struct FactoryEntry {
 
 const FactoryEntry kFactory[] = {
     {-1, "", false},
-    {0, "LogoUI", false},
-    {1, "LoadUI", false},
-    {2, "MainUI", false},
+    {0, "LogoUI", true},
+    {1, "LoadUI", true},
+    {2, "MainUI", true},
     {3, "GameUI", true},
     {4, "GameTargetUI", false},
     {5, "MapUI", false},
     {6, "FarmUI", false},
     {7, "CommonUI", true},
-    {8, "ExitUI", false},
+    {8, "ExitUI", true},
     {9, "FailUI", false},
     {10, "StatsScoreUI", false},
     {11, "SucUI", false},
@@ -57,7 +57,7 @@ const FactoryEntry kFactory[] = {
     {15, "LevelUI", false},
     {16, "MagicUI", false},
     {17, "PropUI", false},
-    {18, "TransitionUI", false},
+    {18, "TransitionUI", true},
     {19, "GetItemUI", false},
     {20, "NewItemUI", false},
     {21, "RewardItemUI", false},
@@ -67,9 +67,9 @@ const FactoryEntry kFactory[] = {
     {25, "OnlineUI", false},
     {26, "StarUI", false},
     {27, "PotionInfoUI", false},
-    {28, "RequestUI", false},
-    {29, "MessageUI", false},
-    {30, "RateUI", false},
+    {28, "RequestUI", true},
+    {29, "MessageUI", true},
+    {30, "RateUI", true},
     {31, "LuckyDrawUI", false},
     {32, "TaskUI", false},
     {33, "SupplyUI", false},
@@ -77,17 +77,17 @@ const FactoryEntry kFactory[] = {
     {35, "FlowerRoomUI", false},
     {36, "FlowerSpeedUI", false},
     {37, "LackStarUI", false},
-    {38, "MoreUI", false},
+    {38, "MoreUI", true},
     {39, "EditorStartUI", false},
     {40, "EditorLevelUI", false},
     {41, "StarterPackUI", false},
     {42, "SpecialPackUI", false},
     {43, "RewardBoxUI", false},
-    {44, "SetUI", false},
-    {45, "LanguageUI", false},
-    {46, "TutorialUI", false},
+    {44, "SetUI", true},
+    {45, "LanguageUI", true},
+    {46, "TutorialUI", true},
     {47, "GuideUI", true},
-    {48, "IapMsgUI", false},
+    {48, "IapMsgUI", true},
     {49, "", false},
 };
 
@@ -119,9 +119,7 @@ TEST_F(Screens, AScreenWhoseLayoutIsMissingIsNotCreated) {
     EXPECT_TRUE(stackFlags().empty());
 }
 
-TEST_F(Screens, TheBootScreensCodeCreatesNothingYet) {
-    // The launch ran runUI(0): with no boot screen built the scene starts empty.
-    EXPECT_TRUE(pushedFlags().empty());
+TEST_F(Screens, TheSceneIsCreatedOnce) {
     ASSERT_NE(scene(), nullptr);
     EXPECT_EQ(manager->createSingletonScene(), scene());
 }
@@ -315,7 +313,7 @@ TEST_F(Screens, AChangeThroughACodeWithoutAScreenOnlySaves) {
     loadSaveState();
     const std::string key = StorageData::getInstance()->getStorageKey(HeartSection);
     settings().deleteValueForKey(key);
-    manager->changeUI(TransitionFlag, FarmFlag, GameFlag);
+    manager->changeUI(static_cast<UIFlag>(12), FarmFlag, GameFlag);
     EXPECT_TRUE(settings().hasKey(key));
     EXPECT_TRUE(stackFlags().empty());
     EXPECT_EQ(manager->getFromUIFlag(), NoneFlag);

@@ -82,9 +82,16 @@ protected:
             auto it = layouts.find(flag);
             return it == layouts.end() ? nullptr : TestScreen::create(it->second, &log);
         });
+        // The boot screen would load the game and hand over to the title: a plain screen
+        // stands in its place, and leaves before the test begins.
+        layouts[LogoFlag] = "Plain";
         boot();
         stepFrames(1);  // the scene enters
         manager = SceneManager::getInstance();
+        manager->removeAllUI(nullptr);
+        layouts.erase(LogoFlag);
+        log.clear();
+        clearRecords();
     }
 
     void onStackChange(const StackEvent& event) override {

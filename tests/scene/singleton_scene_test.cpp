@@ -145,15 +145,22 @@ TEST_F(Scene, TheTopBarIsMadeOnceBesideTheStack) {
     EXPECT_EQ(bar->getUIFlag(), NoneFlag);
     EXPECT_TRUE(stackFlags().empty());
 
-    step(0.25f);  // its "enter" clip
+    step(0.25f);  // its "enter" clip; then it waits hidden until a screen shows it
+    EXPECT_EQ(bar->getUIState(), ReadyState);
+    EXPECT_FALSE(bar->isVisible());
+    manager->hideCommonUI();  // hidden already: no clip
+    EXPECT_EQ(bar->getUIState(), ReadyState);
+    manager->showCommonUI();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->getUIState(), ShowState);
+    step(0.25f);
+    EXPECT_EQ(bar->getUIState(), ReadyState);
+    manager->showCommonUI();  // shown already: no clip
     EXPECT_EQ(bar->getUIState(), ReadyState);
     manager->hideCommonUI();
     EXPECT_EQ(bar->getUIState(), HideState);
     step(0.25f);
-    manager->showCommonUI();
-    EXPECT_EQ(bar->getUIState(), ShowState);
-    step(0.25f);
-    EXPECT_EQ(bar->getUIState(), ReadyState);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 TEST_F(Scene, WithoutATopBarItsOperationsDoNothing) {
