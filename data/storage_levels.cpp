@@ -14,6 +14,10 @@ namespace {
 std::string levelKey(int n) { return "level_" + std::to_string(n); }
 std::string guideKey(int i) { return "guide_" + std::to_string(i); }
 
+bool isGuideState(int32_t state) {
+    return state == StateLocked || state == StateUnlocked || state == StateRunning || state == StateDone;
+}
+
 bool isLevelState(int32_t state) {
     return state == StateLocked || state == StateUnlocked || state == StateReplayCrown || state == StateFirstCrown ||
            state == StateDone;
@@ -44,6 +48,15 @@ void StorageData::loadLevels() {
             readable = readRecord(JsonTool::formatLevel(read, text), text) && isLevelState(read.state);
             if (readable) {
                 level = std::move(read);
+                // Stars count 0 to 3 (the star box sums them) and a score is never negative.
+                const Level held = level;
+                level.star = std::clamp<int32_t>(level.star, 0, 3);
+                level.real_star = std::clamp<int32_t>(level.real_star, 0, 3);
+                level.score = std::max<int32_t>(level.score, 0);
+                if (level.star != held.star || level.real_star != held.real_star || level.score != held.score) {
+                    engine::log("storage: %s holds %d stars, %d latest stars and a score of %d; brought into range",
+                                key.c_str(), held.star, held.real_star, held.score);
+                }
             } else {
                 engine::log("storage: %s does not read; rebuilt from the unlock level %d", key.c_str(), unlockLevel);
             }
@@ -74,7 +87,6 @@ void StorageData::loadLevels() {
         }
         auto placed = levels.emplace(n, std::move(level)).first;
         storeText(key, JsonTool::formatLevel(placed->second, kWrite));
-        flushStore();
     }
     if (currentLevel >= player.level) player.level = currentLevel;
     if (upgraded) {
@@ -220,6 +232,11 @@ void StorageData::loadGuides(const rapidjson::Value& templ) {
             engine::log("storage: %s does not read; the guide counts as finished", guideKey(i).c_str());
             guide.step = 0;
             guide.state = StateDone;
+        } else if (!isGuideState(guide.state)) {
+            // Locked again, so that the unlock rule arms it at its level.
+            engine::log("storage: %s holds the state %d; it is locked again", guideKey(i).c_str(), guide.state);
+            guide.step = 0;
+            guide.state = StateLocked;
         } else if (guide.state != StateDone) {
             if (i == 7 && guide.step >= 4) {
                 guide.state = StateDone;
