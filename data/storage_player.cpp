@@ -7,6 +7,7 @@
 #include "data/json_tool.h"
 #include "data/storage_data.h"
 #include "engine/log.h"
+#include "engine/settings_store.h"
 #include "platform/stats_manager.h"
 
 namespace quorvane {
@@ -79,7 +80,11 @@ void StorageData::loadPlayer(const rapidjson::Value& templ) {
     const std::string templVersion = JsonTool::GetString(*found, "version", "");
 
     const std::string text = getStringStorage(PlayerSection);
-    if (text.empty()) {
+    const std::string& key = getStorageKey(PlayerSection);
+    // A stored empty text is a broken record; only a record that is not there at all is a first
+    // start (or a save from before the player record).
+    const bool missing = text.empty() && (key.empty() || !settings || !settings->hasKey(key));
+    if (missing) {
         upgraded = true;
         JsonTool::formatPlayer(player, templText);
     } else {
