@@ -134,7 +134,8 @@ void StorageData::loadTemplateStage() {
         templ.SetObject();
     }
     storageKeys.clear();
-    auto keys = templ.IsObject() ? templ.FindMember("key") : templ.MemberEnd();
+    // The root is an object from here on.
+    auto keys = templ.FindMember("key");
     if (keys != templ.MemberEnd() && keys->value.IsArray()) {
         for (const rapidjson::Value& key : keys->value.GetArray()) {
             // A key that is not a text keeps its place, so the sections after it keep theirs.

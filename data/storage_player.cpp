@@ -93,8 +93,12 @@ void StorageData::loadPlayer(const rapidjson::Value& templ) {
         rapidjson::Document stored;
         if (readable) stored.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
         const bool object = readable && !stored.HasParseError() && stored.IsObject();
-        auto version = object ? stored.FindMember("version") : stored.MemberEnd();
-        if (object && version != stored.MemberEnd() && version->value.IsString()) {
+        bool hasVersion = false;
+        if (object) {
+            auto version = stored.FindMember("version");
+            hasVersion = version != stored.MemberEnd() && version->value.IsString();
+        }
+        if (hasVersion) {
             player = std::move(read);
             if (player.version != templVersion) {
                 // Only a save of an older version runs the upgrade steps, which start the flowers

@@ -290,7 +290,12 @@ void expectSound(StorageData& s, const std::string& context) {
     }
 }
 
-class HostileTexts : public StorageFixture {
+class HostileTexts : public StorageFixture, public ::testing::WithParamInterface<int> {
+protected:
+public:
+    // The keys are dealt to this many shards, which run side by side.
+    static constexpr int kShards = 4;
+
 protected:
     // Thousands of starts: on a memory file system when there is one, where a sync costs nothing.
     void SetUp() override {
@@ -317,7 +322,7 @@ protected:
 
 // The save a player has after a few days: levels won, a flower planted, hearts spent, a gift
 // taken, the balloon and the starter package unlocked.
-std::map<std::string, std::string> playedSave(HostileTexts& test, const std::function<void()>& load,
+std::map<std::string, std::string> playedSave(const std::function<void()>& load,
                                               const std::function<std::map<std::string, std::string>()>& snap) {
     load();
     StorageData* s = StorageData::getInstance();
@@ -328,13 +333,12 @@ std::map<std::string, std::string> playedSave(HostileTexts& test, const std::fun
     s->unlockFlower(s->getFlower(0));
     s->resetBalloonTimer(StateRunning, 1700000000 - 30);
     s->onSave();
-    (void)test;
     return snap();
 }
 
-TEST_F(HostileTexts, EveryKeyOfAPlayedSaveIsRepairedAloneAndNoOtherKeyChanges) {
+TEST_P(HostileTexts, EveryKeyOfAPlayedSaveIsRepairedAloneAndNoOtherKeyChanges) {
     const std::map<std::string, std::string> saved =
-        playedSave(*this, [this] { loadStorage(); }, [this] { return snapshot(); });
+        playedSave([this] { loadStorage(); }, [this] { return snapshot(); });
     ASSERT_GT(saved.size(), 370u);
     // What the next start makes of the untouched save.
     boot(saved);
@@ -365,7 +369,9 @@ TEST_F(HostileTexts, EveryKeyOfAPlayedSaveIsRepairedAloneAndNoOtherKeyChanges) {
         "{\"a\":" + deep,
         longList,
     };
+    int dealt = 0;
     for (const auto& [key, text] : clean) {
+        if (dealt++ % kShards != GetParam()) continue;
         for (size_t h = 0; h < hostile.size(); ++h) {
             const std::string context = key + " / hostile text " + std::to_string(h);
             std::map<std::string, std::string> values = saved;
@@ -394,6 +400,8 @@ TEST_F(HostileTexts, EveryKeyOfAPlayedSaveIsRepairedAloneAndNoOtherKeyChanges) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, HostileTexts, ::testing::Range(0, HostileTexts::kShards));
 
 }  // namespace
 }  // namespace quorvane
