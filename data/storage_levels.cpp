@@ -1,5 +1,6 @@
 // Levels, the unlock rules and the guide records.
 #include <algorithm>
+#include <bitset>
 #include <string>
 
 #include "data/json_tool.h"
@@ -35,6 +36,15 @@ void StorageData::loadLevels() {
     levels.clear();
     starBox.amount = 0;
     crownBox.amount = 0;
+    // The levels whose stored record read as locked.
+    std::bitset<kLevelCount + 1> readLocked;
+    auto storedLocked = [&readLocked](int from, int to) {
+        to = std::min(to, static_cast<int>(kLevelCount));
+        for (int n = from; n <= to; ++n) {
+            if (!readLocked[static_cast<size_t>(n)]) return false;
+        }
+        return from <= to;
+    };
     for (int n = 1; n <= kLevelCount; ++n) {
         Level level;
         level.reset();
@@ -62,6 +72,7 @@ void StorageData::loadLevels() {
             }
         }
         if (readable) {
+            readLocked[static_cast<size_t>(n)] = level.state == StateLocked;
             switch (level.state) {
                 case StateReplayCrown:
                 case StateFirstCrown:
@@ -88,7 +99,17 @@ void StorageData::loadLevels() {
         auto placed = levels.emplace(n, std::move(level)).first;
         storeText(key, JsonTool::formatLevel(placed->second, kWrite));
     }
-    if (currentLevel >= player.level) player.level = currentLevel;
+    if (currentLevel >= player.level) {
+        player.level = currentLevel;
+    } else if (player.level > currentLevel + 1 && storedLocked(currentLevel + 1, player.level - 1)) {
+        // The unlock level is the level after the last one won, which the level records unlock
+        // as it is won: past stored records that are all still locked it names levels never
+        // reached, and would run their unlock rules.
+        engine::log("storage: the player's unlock level %d lies beyond the levels reached (%d); it becomes %d",
+                    player.level, currentLevel, currentLevel);
+        player.level = std::max<int32_t>(currentLevel, 1);
+        saveStorage(PlayerSection, true);
+    }
     if (upgraded) {
         flowerRoom.star = starBox.amount;
         saveFlowerRoom();

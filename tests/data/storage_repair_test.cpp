@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "data/json_tool.h"
@@ -125,6 +126,27 @@ TEST_F(Repair, ABrokenPlayerRecordIsRepairedOnItsOwnAndOnlyAnOlderVersionUpgrade
 }
 
 // Values that read but lie outside their range: each is brought into it and written back.
+TEST_F(Repair, AnUnlockLevelBeyondTheLockedLevelRecordsFallsBackToTheLevelsReached) {
+    loadStorage();
+    for (int n = 1; n <= 4; ++n) storage()->successLevel(n, false, 2);
+    const auto clean = snapshot();
+    preset("player", R"({"day":1,"version":"1.1.0","music":true,"sound":true,"level":300})");
+    restart();
+    EXPECT_EQ(storage()->getPlayer()->level, 5);
+    EXPECT_EQ(storage()->getBalloon()->state, StateLocked) << "no unlock rule of level 300 ran";
+    EXPECT_EQ(storage()->getItem(RainbowBall)->state, StateLocked);
+    EXPECT_NE(stored("player").find("\"level\":5"), std::string::npos);
+    auto after = snapshot();
+    after["player"] = clean.at("player");
+    EXPECT_EQ(after, clean) << "no other key changed";
+    // Without level records the unlock level is all there is, and it holds.
+    TearDown();
+    SetUp();
+    preset("player", R"({"day":1,"version":"1.1.0","music":true,"sound":true,"level":300})");
+    loadStorage();
+    EXPECT_EQ(storage()->getPlayer()->level, 300);
+}
+
 TEST_F(Repair, StoredValuesOutsideTheirRangeAreRepairedAtLoad) {
     struct Case {
         const char* key;
@@ -290,7 +312,8 @@ void expectSound(StorageData& s, const std::string& context) {
     }
 }
 
-class HostileTexts : public StorageFixture, public ::testing::WithParamInterface<int> {
+// The parameter: which save (0 a first start, 1 a played save) and which shard of its keys.
+class HostileTexts : public StorageFixture, public ::testing::WithParamInterface<std::tuple<int, int>> {
 protected:
 public:
     // The keys are dealt to this many shards, which run side by side.
@@ -322,9 +345,10 @@ protected:
 
 // The save a player has after a few days: levels won, a flower planted, hearts spent, a gift
 // taken, the balloon and the starter package unlocked.
-std::map<std::string, std::string> playedSave(const std::function<void()>& load,
-                                              const std::function<std::map<std::string, std::string>()>& snap) {
+std::map<std::string, std::string> savedGame(bool played, const std::function<void()>& load,
+                                             const std::function<std::map<std::string, std::string>()>& snap) {
     load();
+    if (!played) return snap();
     StorageData* s = StorageData::getInstance();
     for (int n = 1; n <= 24; ++n) s->successLevel(n, n % 3 == 0, 1 + n % 3);
     s->getCrown(3);
@@ -336,9 +360,10 @@ std::map<std::string, std::string> playedSave(const std::function<void()>& load,
     return snap();
 }
 
-TEST_P(HostileTexts, EveryKeyOfAPlayedSaveIsRepairedAloneAndNoOtherKeyChanges) {
+TEST_P(HostileTexts, EveryKeyIsRepairedAloneAndNoOtherKeyChanges) {
+    const auto [played, shard] = GetParam();
     const std::map<std::string, std::string> saved =
-        playedSave([this] { loadStorage(); }, [this] { return snapshot(); });
+        savedGame(played != 0, [this] { loadStorage(); }, [this] { return snapshot(); });
     ASSERT_GT(saved.size(), 370u);
     // What the next start makes of the untouched save.
     boot(saved);
@@ -371,7 +396,7 @@ TEST_P(HostileTexts, EveryKeyOfAPlayedSaveIsRepairedAloneAndNoOtherKeyChanges) {
     };
     int dealt = 0;
     for (const auto& [key, text] : clean) {
-        if (dealt++ % kShards != GetParam()) continue;
+        if (dealt++ % kShards != shard) continue;
         for (size_t h = 0; h < hostile.size(); ++h) {
             const std::string context = key + " / hostile text " + std::to_string(h);
             std::map<std::string, std::string> values = saved;
@@ -401,7 +426,8 @@ TEST_P(HostileTexts, EveryKeyOfAPlayedSaveIsRepairedAloneAndNoOtherKeyChanges) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, HostileTexts, ::testing::Range(0, HostileTexts::kShards));
+INSTANTIATE_TEST_SUITE_P(FirstStartAndPlayedSaves, HostileTexts,
+                         ::testing::Combine(::testing::Range(0, 2), ::testing::Range(0, HostileTexts::kShards)));
 
 }  // namespace
 }  // namespace quorvane
