@@ -25,10 +25,13 @@ using quorvane::StorageData;
 
 class Frames {
 public:
-    Frames() {
+    // In memory: the settings file on a memory file system, where a sync costs nothing, to show
+    // what the store costs apart from the disk.
+    explicit Frames(bool inMemory = false) {
         engine::FileUtils::getInstance().setAssetRoot(GLIMWICK_ASSET_DIR);
         engine::FileUtils::getInstance().setWritablePath("/tmp/glimwick-bench");
-        path_ = engine::FileUtils::getInstance().getWritablePath() + "storage-bench.txt";
+        path_ = inMemory ? std::string("/dev/shm/glimwick-storage-bench.txt")
+                         : engine::FileUtils::getInstance().getWritablePath() + "storage-bench.txt";
         director_ = engine::Director::getInstance();
         scene_ = engine::Scene::create();
         director_->runWithScene(scene_);
@@ -105,9 +108,9 @@ void FirstStartStage(benchmark::State& state) {
 }
 BENCHMARK(FirstStartStage)->DenseRange(0, 5)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
-// All six stages of a first start, one frame each.
+// All six stages of a first start, one frame each (argument 1: in memory).
 void FirstStartAllStages(benchmark::State& state) {
-    Frames frames;
+    Frames frames(state.range(0) != 0);
     for (auto _ : state) {
         state.PauseTiming();
         frames.freshStore(true);
@@ -115,11 +118,11 @@ void FirstStartAllStages(benchmark::State& state) {
         frames.loadUpTo(StorageData::kLoadStages);
     }
 }
-BENCHMARK(FirstStartAllStages)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FirstStartAllStages)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // The same first start outside any frame.
 void FirstStartOutsideFrames(benchmark::State& state) {
-    Frames frames;
+    Frames frames(state.range(0) != 0);
     for (auto _ : state) {
         state.PauseTiming();
         frames.freshStore(true);
@@ -127,7 +130,7 @@ void FirstStartOutsideFrames(benchmark::State& state) {
         frames.loadOutsideFrames();
     }
 }
-BENCHMARK(FirstStartOutsideFrames)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FirstStartOutsideFrames)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 void FullStoreStage(benchmark::State& state) {
     Frames frames;
