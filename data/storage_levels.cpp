@@ -71,6 +71,17 @@ void StorageData::loadLevels() {
                 engine::log("storage: %s does not read; rebuilt from the unlock level %d", key.c_str(), unlockLevel);
             }
         }
+        if (readable && n > unlockLevel + 1 && level.state != StateLocked &&
+            storedLocked(std::max(unlockLevel + 1, 2), n - 1)) {
+            // Only winning the level before opens a level: one open past stored records that are
+            // all locked from the unlock level on was never reached, and would raise the unlock
+            // level to itself (and run the unlock rules of a level never played).
+            engine::log("storage: %s is open after locked levels, past the unlock level %d; it is locked again",
+                        key.c_str(), unlockLevel);
+            level.state = StateLocked;
+            level.star = 0;
+            level.real_star = 0;
+        }
         if (readable) {
             readLocked[static_cast<size_t>(n)] = level.state == StateLocked;
             switch (level.state) {

@@ -147,6 +147,26 @@ TEST_F(Repair, AnUnlockLevelBeyondTheLockedLevelRecordsFallsBackToTheLevelsReach
     EXPECT_EQ(storage()->getPlayer()->level, 300);
 }
 
+TEST_F(Repair, ALevelOpenFarPastTheUnlockLevelIsLockedAgain) {
+    loadStorage();
+    for (int n = 1; n <= 4; ++n) storage()->successLevel(n, false, 2);
+    const auto clean = snapshot();
+    preset("level_101", R"({"state":13,"score":0,"star":3,"real_star":3,"shoot":0})");
+    restart();
+    EXPECT_EQ(storage()->getPlayer()->level, 5) << "not raised to 101";
+    EXPECT_EQ(storage()->getLevel(101).state, StateLocked);
+    EXPECT_EQ(storage()->getRewardBox(StarBox)->amount, 8) << "its stars count for nothing";
+    auto after = snapshot();
+    EXPECT_EQ(after.at("level_101"), R"({"state":12,"score":0,"star":0,"real_star":0,"shoot":0})");
+    after["level_101"] = clean.at("level_101");
+    EXPECT_EQ(after, clean) << "no other key changed";
+    // The level right after the unlock level may be open (the player record fell behind): it
+    // raises the unlock level, as before.
+    preset("level_6", R"({"state":13,"score":0,"star":0,"real_star":0,"shoot":0})");
+    restart();
+    EXPECT_EQ(storage()->getPlayer()->level, 6);
+}
+
 TEST_F(Repair, StoredValuesOutsideTheirRangeAreRepairedAtLoad) {
     struct Case {
         const char* key;
@@ -390,6 +410,10 @@ TEST_P(HostileTexts, EveryKeyIsRepairedAloneAndNoOtherKeyChanges) {
         R"({"state":1,"amount":1e300,"star":-1e300,"lvl":9e18,"level":1e20,"day":-1e20,)"
         R"("start":-1.7e308,"current":1.7e308,"end":-1.7e308,)"
         R"("timer":{"state":1,"start":1.7e308,"current":-1.7e308,"end":1.7e308}})",
+        // A state that fits most records, with the other values out of range.
+        R"({"state":12,"star":9,"real_star":-4,"score":-1,"amount":-5,"lvl":99,"day":-3,"step":-1,"index":-1,)"
+        R"("level":99999})",
+        R"({"state":1,"amount":99,"lvl":1,"star":-7,"timer":{"state":1,"start":0.0,"current":0.0,"end":0.0}})",
         deep,
         "{\"a\":" + deep,
         longList,
