@@ -27,6 +27,8 @@ GLIMWICK_FUZZ_TARGET(level) {
             if (Bubble* bubble = gm->randomBubble()) bubble->returnToPool();
         }
     }
+    // The pool keeps what was given back; emptied so that nothing outlives the input.
+    RootObject::clearPool(Bubble::getTypeIndex());
     fuzz::endInput();
     return 0;
 }
