@@ -339,6 +339,7 @@ TEST_F(LayoutTest, FrameOfAClipAtTheLargestRateStaysWithinItsKeyframes) {
         "root": {"frames": {"rotation": [[0, 0], [10, 90]]}}})");
     Node* root = LayoutLoader::load(path);
     ASSERT_NE(root, nullptr) << LayoutLoader::lastError();
+    scene_->addChild(root);
     Timeline* timeline = LayoutLoader::loadTimeline(path);
     ASSERT_NE(timeline, nullptr);
     ASSERT_TRUE(timeline->play("go", true));
