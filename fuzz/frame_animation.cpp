@@ -15,13 +15,14 @@ GLIMWICK_FUZZ_TARGET(frame_animation) {
             engine::frames::Armature* armature = engine::frames::Armature::create(name);
             if (!armature) continue;
             scene->addChild(armature);
-            int loop = -1;
             for (const std::string& movement : names) {
                 if (!armature->getAnimation()->hasMovement(movement)) continue;
-                armature->getAnimation()->play(movement, -1, loop);
-                loop = loop == 1 ? -1 : loop + 1;
-                fuzz::stepFrames(3);
-                armature->advanceTime(0.5f);
+                // Its own setting, once, looping.
+                for (int loop : {-1, 0, 1}) {
+                    armature->getAnimation()->play(movement, -1, loop);
+                    fuzz::stepFrames(2);
+                    armature->advanceTime(0.5f);
+                }
             }
             armature->removeFromParent();
         }

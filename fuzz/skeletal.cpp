@@ -15,12 +15,13 @@ GLIMWICK_FUZZ_TARGET(skeletal) {
             engine::skeletal::ArmatureDisplay* display = factory->buildArmatureDisplay(armature->name, "fuzz");
             if (!display) continue;
             scene->addChild(display);
-            int times = -1;
+            // Its own count, endless, once, twice.
             for (const auto& animation : armature->animations) {
-                display->getAnimation()->play(animation.name, times);
-                times = times == 2 ? -1 : times + 1;
-                fuzz::stepFrames(3);
-                display->advanceTime(0.5f);
+                for (int times : {-1, 0, 1, 2}) {
+                    display->getAnimation()->play(animation.name, times);
+                    fuzz::stepFrames(2);
+                    display->advanceTime(0.5f);
+                }
             }
             display->removeFromParent();
         }
