@@ -4,6 +4,8 @@
 #
 #   tools/fuzz.sh [SECONDS] [TARGET...]     every target (or the ones named), SECONDS each (60)
 #   GLIMWICK_FUZZ_JOBS=N                    targets run at once (5)
+#   GLIMWICK_FUZZ_FLAGS="..."               more libFuzzer flags, e.g. "-fork=1 -ignore_crashes=1"
+#                                           to keep going past a known finding
 #   tools/fuzz.sh --list                    the targets
 #
 # Each target starts from its seeds (fuzz/corpus/<target>) and keeps what it learns in
@@ -38,7 +40,9 @@ run_one() {
   mkdir -p "$build/corpus/$target" "$build/findings/$target" "$build/logs"
   local log="$build/logs/$target.log"
   # -timeout: an input that takes this many seconds is a finding; -rss_limit_mb likewise.
+  # shellcheck disable=SC2086
   if "$build/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      ${GLIMWICK_FUZZ_FLAGS:-} \
       -artifact_prefix="$build/findings/$target/" "$build/corpus/$target" "$root/fuzz/corpus/$target" \
       >"$log" 2>&1; then
     status=clean
@@ -47,6 +51,8 @@ run_one() {
   fi
   local runs
   runs="$(grep -o "stat::number_of_executed_units: *[0-9]*" "$log" | tail -1 | grep -o "[0-9]*$" || true)"
+  # Fork mode prints no final stats; its last status line counts the runs.
+  [ -n "$runs" ] || runs="$(grep -o "^#[0-9]*" "$log" | tail -1 | tr -d '#' || true)"
   printf '%-16s %-8s %12s runs   %s\n' "$target" "$status" "${runs:-?}" "$log"
 }
 
