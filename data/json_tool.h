@@ -112,6 +112,7 @@ public:
     // One strict parse of the whole text into the document: an optional byte-order mark, one
     // value, nothing but white space after it (a NUL byte is no white space). Numbers read back
     // as exactly the doubles written. Deeply nested texts parse without exhausting the stack.
+    // A bad text leaves the document null, holding the parse error.
     static void parse(rapidjson::Document& doc, const char* text, size_t length);
 
 private:
