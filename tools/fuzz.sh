@@ -49,6 +49,8 @@ run_one() {
   else
     status=FINDING
   fi
+  # With -ignore_crashes the run ends well even after a finding.
+  if grep -q -E "ERROR: |runtime error:" "$log"; then status=FINDING; fi
   local runs
   runs="$(grep -o "stat::number_of_executed_units: *[0-9]*" "$log" | tail -1 | grep -o "[0-9]*$" || true)"
   # Fork mode prints no final stats; its last status line counts the runs.
