@@ -221,6 +221,44 @@ void Emitter::jumpToOne(Bubble* bubble, float seconds) {
     }));
 }
 
+void Emitter::moveTo(Bubble* bubble, int slot, float seconds) {
+    if (!bubble) return;
+    switch (slot) {
+        case 1:
+            bubbleOne_ = bubble;
+            glide(bubble, kSlotOne, 1.0f, 10, seconds);
+            break;
+        case 2:
+            bubbleTwo_ = bubble;
+            glide(bubble, kSlotTwo, 0.8f, 5, seconds);
+            break;
+        case 3:
+            bubbleThree_ = bubble;
+            glide(bubble, kSlotThree, 0.0f, 0, seconds);
+            break;
+        default:
+            glide(bubble, engine::Vec2(0.0f, 0.0f), 0.0f, 0, seconds);
+            break;
+    }
+}
+
+void Emitter::delayCreateBubble(float seconds, int kind) {
+    runAction(engine::Sequence::create({
+        engine::DelayTime::create(seconds),
+        engine::CallFunc::create([this, kind] {
+            // The current bubble it would replace goes back rather than being lost.
+            if (bubbleOne_) bubbleOne_->returnToPool();
+            Bubble* bubble = randomShootBubble(kind);
+            if (!bubble) return;
+            bubble->setScale(1.0f);
+            bubble->setLocalZOrder(10);
+            bubble->runAction(engine::JumpTo::create(0.2f, kSlotOne, 50.0f, 1));
+            (slotNode_ ? slotNode_ : this)->addChild(bubble);
+            bubbleOne_ = bubble;
+        }),
+    }));
+}
+
 void Emitter::supplyShoot(int) {
     if (!bubbleOne_) bubbleOne_ = newBubbleAt(kSlotOne, 1.0f, 10);
     if (shownCount_ == 2 && !bubbleTwo_) bubbleTwo_ = newBubbleAt(kSlotTwo, 0.8f, 5);

@@ -64,6 +64,12 @@ public:
     bool isPresetMore() const { return shownCount_ == 2; }
     engine::Vec2 getSuppyPos() const { return getPosition(); }
     void onEmitterTouch(engine::ui::Widget* widget, engine::ui::Widget::TouchEventType type);
+    // The bubble becomes the slot's bubble (1 to 3) and moves there in `seconds`; any other
+    // slot number sends it to (0, 0), scale 0, order 0.
+    void moveTo(Bubble* bubble, int slot, float seconds);
+    void moveToOne(Bubble* bubble) { moveTo(bubble, 1, 0.1f); }
+    // After `seconds` a new bubble of the kind jumps to slot one and becomes the current one.
+    void delayCreateBubble(float seconds, int kind);
     void createBubbleTwo() {}
     void reviveGame(int) {}
 
