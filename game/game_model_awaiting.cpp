@@ -105,6 +105,8 @@ bool GameModel::onDropUpdate(float) {
             SoundManager::getInstance()->playSound(b->isKitten() ? 55 : 54);
             countScore(b);
             GameManager::getInstance()->updateAllTarget(true, 1);
+            // It has only started on its way off: the turn must not end under it.
+            onTheirWay = true;
             ++i;
             continue;
         }
