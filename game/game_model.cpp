@@ -132,6 +132,7 @@ void GameModel::clearBubbles() {
     returnAll(runBubbles);
     returnAll(copyBubbles);
     returnAll(pending_);
+    returnEffects();
     activeChanged();
 }
 
