@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,18 @@ public:
     void changeGameTopOpacity(bool restore);
     void updateAllTarget(bool up, int n);
     void updateTargetText();
+    // Found only (up), or both counts down with the goal text.
+    void updateTarget(bool up, int n);
+    // Shown up with its sound, or both counts down; then the goal text.
+    void updateShowTarget(bool up, int n);
+    // The display flies the node to its goal icon, then runs the call.
+    void flyTargetEffect(engine::Node* node, std::function<void()> call);
+    // A falling bubble popped on the floor.
+    void doDropFloorEft(Bubble* bubble);
+    void addScoreEffect(int score, float scale, const engine::Vec2& world, const std::string& animation,
+                        const std::string& font);
+    // Adds to the level's score and awards the stars its thresholds reach.
+    void addScore(int points);
 
     // --- shot colours -------------------------------------------------------------------
     // The colour of the next bubble; `avoidTriple` keeps new shots from three equal in a row.

@@ -11,6 +11,7 @@
 #include "game/box2d_layer.h"
 #include "game/bubble.h"
 #include "game/cat.h"
+#include "game/devil.h"
 #include "game/emitter.h"
 #include "game/game_manager.h"
 #include "scene/sound_manager.h"
@@ -91,7 +92,7 @@ void GameModel::doClear() {
         disposeDisplay(topLine);
         topLine = nullptr;
     }
-    // TODO(witch): Devil::doClear once the devil lands; no board makes one yet.
+    if (devil) devil->doClear();
     clearBubbles();
 }
 
@@ -157,11 +158,12 @@ void GameModel::onReset() {
     resetData();
     if (box2dLayer) box2dLayer->resetGame();
     clearBubbles();
-    // TODO(witch): the devil waits at (-1000, -1000) and resets once the devil lands.
+    if (devil) devil->setPosition(engine::Vec2(-1000.0f, -1000.0f));
     if (emitter) emitter->onReset();
     if (cat) cat->onReset();
     // TODO(help elf): HelpElf::reset(true); no game state makes the help elf.
     if (emitter) emitter->onReset();
+    if (devil) devil->onReset();
 }
 
 void GameModel::onReplay() { runAction(engine::MoveBy::create(0.5f, engine::Vec2(0.0f, 300.0f))); }
@@ -387,30 +389,18 @@ void GameModel::removeAnim(engine::skeletal::ArmatureDisplay* display) {
 
 void GameModel::onUpdate(float dt) {
     if (cat) cat->onUpdate(dt);
-    // TODO(shot cycle): flight, docking, pops, copies, covers, drops, physics and the state
-    // hand-offs run here, in that order.
+    // TODO(shot cycle): flight, docking, pops and copies run here, before the covers.
+    onFlyUpdate(dt);
+    findDropBubbles();
+    onDropUpdate(dt);
+    if (box2dLayer) box2dLayer->onUpdate(dt);
+    // TODO(shot cycle): the state hand-offs, the elf's counter-turn and the ribbon.
     if (manager()->isGaming() && emitter) emitter->onUpdate(dt);
-}
-
-void GameModel::statsTarget(Bubble*, bool) {
-    // TODO(goals): the star of row 0 and the elf count here.
 }
 
 void GameModel::addBubbleToPopVector(Bubble* bubble) {
     // TODO(shot cycle): the pop rules start the bubble's pop (an adder grants its shots).
     addBubbleToVector(bubble, popBubbles);
-}
-
-void GameModel::initDevil() {
-    // TODO(witch): the devil sits on the first witch; nothing on other levels.
-}
-
-void GameModel::flyDevil() {
-    // TODO(witch): the devil flies to the next witch, then state 20.
-}
-
-void GameModel::doWork() {
-    // TODO(work cycle): chompers, wheels, shells, arrows and makers, then state 11.
 }
 
 void GameModel::gotoWinAni() {
