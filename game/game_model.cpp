@@ -385,24 +385,6 @@ void GameModel::removeAnim(engine::skeletal::ArmatureDisplay* display) {
     display->release();
 }
 
-// --- what the shot's cycle fills in ---------------------------------------------------------
-
-void GameModel::onUpdate(float dt) {
-    if (cat) cat->onUpdate(dt);
-    // TODO(shot cycle): flight, docking, pops and copies run here, before the covers.
-    onFlyUpdate(dt);
-    findDropBubbles();
-    onDropUpdate(dt);
-    if (box2dLayer) box2dLayer->onUpdate(dt);
-    // TODO(shot cycle): the state hand-offs, the elf's counter-turn and the ribbon.
-    if (manager()->isGaming() && emitter) emitter->onUpdate(dt);
-}
-
-void GameModel::addBubbleToPopVector(Bubble* bubble) {
-    // TODO(shot cycle): the pop rules start the bubble's pop (an adder grants its shots).
-    addBubbleToVector(bubble, popBubbles);
-}
-
 void GameModel::gotoWinAni() {
     // TODO(level end): the win sequence.
 }

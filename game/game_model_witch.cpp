@@ -109,8 +109,11 @@ void GameModel::popDevilReference(Bubble* witch, const BubbleList&, float delay)
 }
 
 bool GameModel::isDevilOn(const Bubble* bubble) const {
+    // Asked with a witch cover or with a bubble under one.
     const Bubble* on = devil ? devil->getOnBubble() : nullptr;
-    return bubble && on && bubble->getWhatOn() && bubble->getWhatOn() == on->getWhatOn();
+    const Bubble* witch = on ? on->getWhatOn() : nullptr;
+    if (!bubble || !witch) return false;
+    return bubble == witch || bubble->getWhatOn() == witch;
 }
 
 void GameModel::removeDevilBubble(Bubble* witch) { devilMap.erase(witch); }

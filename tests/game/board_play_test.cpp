@@ -84,6 +84,22 @@ TEST_F(Play, OnlyATouchThatBeginsReadyToShootIsClaimed) {
     EXPECT_EQ(model_->getCat()->getState(), Cat::Idle);
 }
 
+TEST_F(Play, ATouchBeforeTheCatExistsIsNotClaimedEvenReadyToShoot) {
+    startLevel(950);
+    frames(2);  // the ceiling is up, the cat comes next frame
+    ASSERT_EQ(model_->getCat(), nullptr);
+    gm_->setGameState(game::Ready);
+    engine::Director::getInstance()->queueTouchBegan(0, engine::Vec2(405.0f, 600.0f));
+    frames(1);
+    EXPECT_FALSE(model_->hasTouch());
+    ASSERT_NE(model_->getCat(), nullptr);
+    // Its end reaches the board no more than its moves do.
+    engine::Director::getInstance()->queueTouchEnded(0, engine::Vec2(405.0f, 600.0f));
+    frames(1);
+    EXPECT_EQ(gm_->getGameState(), game::Ready);
+    EXPECT_EQ(model_->getCat()->getState(), Cat::Reset);
+}
+
 TEST_F(Play, MovesDuringAGuideDoNotTurnTheCatButTheReleaseShootsAndStepsTheGuide) {
     playLevel(950);
     Cat* cat = model_->getCat();
