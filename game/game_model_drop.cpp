@@ -193,6 +193,8 @@ bool GameModel::onDropUpdate(float) {
                 SoundManager::getInstance()->playSound(b->isKitten() ? kKittenFlySound : kCatFlySound);
                 countScore(b);
                 manager()->updateAllTarget(true, 1);
+                // It is on its way from this frame on: the turn must not end under it.
+                flying = true;
                 ++i;
                 continue;
             case Bubble::Active:
