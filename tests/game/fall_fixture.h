@@ -49,6 +49,7 @@ public:
     BubbleList& eats() { return eatBubbles; }
     BubbleList& witches() { return witchBubbles; }
     BubbleList& stars() { return starBubbles; }
+    BubbleList& active() { return activeBubbles; }
     CoverMap& animals() { return animalMap; }
     CoverMap& devils() { return devilMap; }
     void setLowest(int y) { lowestY = y; }
