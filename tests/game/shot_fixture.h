@@ -166,6 +166,15 @@ protected:
         return n;
     }
 
+    // The frame (counted from now) on which a bubble leaves delayPopBubbles; -1 never.
+    int framesUntilPopping(const Bubble* b, int limit) {
+        for (int n = 1; n <= limit; ++n) {
+            tick();
+            if (!inList(board_->delayPops(), b)) return n;
+        }
+        return -1;
+    }
+
     bool inList(const GameModel::BubbleList& list, const Bubble* b) const {
         return std::find(list.begin(), list.end(), b) != list.end();
     }
