@@ -414,6 +414,17 @@ TEST_F(Falling, TheAnimalRecordForgetsABubbleThatLeaves) {
     EXPECT_EQ(below->getWhatOn(), nullptr);
 }
 
+TEST_F(Falling, ABoardWithoutItsWorldYetMakesOneForAFallingBubble) {
+    makeBoard(GameType::Bird, false);
+    ASSERT_EQ(board_->getBox2dLayer(), nullptr);
+    column(0, 2);
+    Bubble* b = place(Bubble::Blue, 7, 5);
+    board_->setCheckDrop(1);
+    tick(30);
+    ASSERT_NE(board_->getBox2dLayer(), nullptr);
+    EXPECT_NE(board_->getBox2dLayer()->findBody(b), nullptr);
+}
+
 TEST_F(Falling, ADockedShotThatFallsLeavesTheDockedList) {
     makeBoard();
     column(0, 2);

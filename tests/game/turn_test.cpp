@@ -89,6 +89,19 @@ TEST_F(Turn, AWheelCarryingTheElfLeavesTheGoalAlone) {
     EXPECT_EQ(board_->getSpriteBubble(), elf);
 }
 
+TEST_F(Turn, AWalkAroundWheelsThatEncloseACellEnds) {
+    makeBoard();
+    const Grid2D hole(5, 4);
+    for (int d = 0; d < 6; ++d) place(Bubble::Wheel, near(hole, d).x, near(hole, d).y);
+    place(Bubble::Wheel, 8, 4);
+    place(Bubble::Wheel, 8, 6);
+    board_->updateActiveBubbles();
+    ASSERT_EQ(board_->wheels().size(), 8u);
+    EXPECT_TRUE(board_->wheelBubbleWork());
+    for (Bubble* w : board_->wheels()) EXPECT_FALSE(w->getDetectMark());
+    EXPECT_EQ(board_->findBubbleFromMap(hole), nullptr);
+}
+
 TEST_F(Turn, AMakerWorksOnEveryThirdTurnAndTheTurnThenEndsAfterItsPause) {
     makeBoard();
     column(5, 3);
@@ -232,6 +245,9 @@ TEST_F(Turn, AFireflyWithoutACandidateVanishes) {
     place(Bubble::Wheel, 2, 2);
     place(Bubble::KittenBlue, 4, 2);
     place(Bubble::Gray, 6, 2, Bubble::Witch);
+    place(Bubble::Sprite, 0, 4);
+    place(Bubble::Green, 2, 4, Bubble::GrandpaCat);
+    place(Bubble::Green, 4, 4, Bubble::GrandmaCat);
     Bubble* firefly = readyFirefly(*this, board_, 8, 2);
     // Its own bubble is a candidate: out of the active list it is no target.
     board_->active().erase(std::find(board_->active().begin(), board_->active().end(), board_->findBubbleFromMap(8, 2)));
