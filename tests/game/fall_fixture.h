@@ -87,12 +87,19 @@ protected:
     }
 
     void TearDown() override {
-        if (board_) board_->removeFromParentAndCleanup(true);
-        board_ = nullptr;
+        dropBoard();
         RootObject::clearPool(ScoreEffect::getTypeIndex());
         RootObject::clearPool(WordArt::getTypeIndex());
         AppManager::destroyInstance();
         BubbleFixture::TearDown();
+    }
+
+    // The board leaves the scene once its score numbers have finished (they go back to their
+    // pool when their clip ends, not when the board goes).
+    void dropBoard() {
+        for (int i = 0; i < 120; ++i) director->step(kFrame);
+        if (board_) board_->removeFromParentAndCleanup(true);
+        board_ = nullptr;
     }
 
     FallBoard* makeBoard(GameType mode = GameType::Bird, bool physics = true) {

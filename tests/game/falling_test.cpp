@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/gl_view.h"
@@ -114,8 +113,7 @@ TEST_F(Falling, AnAnimalGoesOnlyWhenAllThreeOfItsCellsAreCutOff) {
             tick(2, 1.0f / 60.0f);
             EXPECT_NE(board_->getBox2dLayer()->findBody(cover), nullptr);
         }
-        board_->removeFromParentAndCleanup(true);
-        board_ = nullptr;
+        dropBoard();
     }
 }
 
@@ -310,7 +308,8 @@ TEST_F(Falling, AFixedSeedDropOf150BubblesLandsTheSameOnEveryRun) {
     gm_->gameInfo.score = 0;
     const uint64_t second = dropOf150(this, board_);
     EXPECT_EQ(first, second);
-    std::printf("drop hash %llu\n", static_cast<unsigned long long>(first));
+    // And the same as on every earlier run: nothing depends on where the bubbles sit in memory.
+    EXPECT_EQ(first, 8244934983386894658ull);
 }
 
 // --- records that name a bubble forget it when it leaves the board ---------------------------
@@ -383,8 +382,7 @@ TEST_F(Falling, TheWitchRecordsAndTheDevilForgetABubbleThatLeaves) {
             EXPECT_EQ(again->getState(), Bubble::Clear);
             EXPECT_TRUE(witch->isInPool());
         }
-        board_->removeFromParentAndCleanup(true);
-        board_ = nullptr;
+        dropBoard();
     }
 }
 

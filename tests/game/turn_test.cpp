@@ -40,8 +40,7 @@ TEST_F(Turn, ALoneWheelTurnsItsRingOnePlaceClockwise) {
         EXPECT_EQ(board_->findBubbleFromMap(centre), wheel);
         EXPECT_FALSE(wheel->getDetectMark());
         EXPECT_EQ(lastAnimation(wheel), "work");
-        board_->removeFromParentAndCleanup(true);
-        board_ = nullptr;
+        dropBoard();
     }
 }
 
@@ -226,8 +225,7 @@ TEST_F(Turn, AWitchOrTheElfStopsAnArrow) {
         EXPECT_EQ(arrow->getPosition(), gm_->convertToPosition(4, 4, false)) << "it flies to what stopped it";
         tick();
         EXPECT_FALSE(inList(board_->flies(), arrow));
-        board_->removeFromParentAndCleanup(true);
-        board_ = nullptr;
+        dropBoard();
     }
 }
 
