@@ -6,6 +6,7 @@
 #include <new>
 
 #include "app/app_manager.h"
+#include "core/root_object.h"
 #include "engine/actions.h"
 #include "engine/skeletal_armature.h"
 #include "game/box2d_layer.h"
@@ -94,6 +95,17 @@ void GameModel::doClear() {
     }
     if (devil) devil->doClear();
     clearBubbles();
+    // Whatever pooled node is still on the board goes back with it: score numbers and banners
+    // waiting for a clip that no longer runs, a bubble no list holds any more.
+    for (engine::Node* holder : {static_cast<engine::Node*>(this), bubbleParent}) {
+        if (!holder) continue;
+        const std::vector<engine::Node*> children = holder->getChildren();
+        for (engine::Node* child : children) {
+            if (auto* pooled = dynamic_cast<RootObject*>(child)) {
+                if (!pooled->isInPool()) pooled->returnToPool();
+            }
+        }
+    }
 }
 
 void GameModel::returnAll(BubbleList& list) {

@@ -423,6 +423,25 @@ TEST_F(Falling, ABoardWithoutItsWorldYetMakesOneForAFallingBubble) {
     EXPECT_NE(board_->getBox2dLayer()->findBody(b), nullptr);
 }
 
+TEST_F(Falling, ABoardThatLeavesGivesBackThePooledNodesStillOnIt) {
+    makeBoard();
+    Bubble* scored = place(Bubble::Blue, 3, 3);
+    board_->countScore(scored);
+    ScoreEffect* number = nullptr;
+    for (engine::Node* child : board_->getChildren()) {
+        if (auto* e = dynamic_cast<ScoreEffect*>(child)) number = e;
+    }
+    ASSERT_NE(number, nullptr);
+    // A bubble that no list holds any more, left on the board node.
+    Bubble* orphan = RootObject::borrowObject<Bubble>();
+    orphan->init(Bubble::Red, false);
+    board_->getBubbleParent()->addChild(orphan);
+    board_->removeFromParentAndCleanup(true);
+    board_ = nullptr;
+    EXPECT_TRUE(number->isInPool()) << "mid-clip";
+    EXPECT_TRUE(orphan->isInPool());
+}
+
 TEST_F(Falling, ADockedShotThatFallsLeavesTheDockedList) {
     makeBoard();
     column(0, 2);
