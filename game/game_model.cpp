@@ -145,6 +145,7 @@ void GameModel::clearBubbles() {
     returnAll(runBubbles);
     returnAll(copyBubbles);
     returnAll(pending_);
+    returnEffects();
     activeChanged();
 }
 

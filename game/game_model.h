@@ -349,6 +349,8 @@ public:
                         const std::string& font);
     void addDropInWaterEffect(int, const engine::Vec2&) {}
     const std::vector<engine::skeletal::ArmatureDisplay*>& getAnims() const { return anims; }
+    // Gives back the score numbers and praise banners still showing (the board's clear).
+    void returnEffects();
 
     // --- what the dropping, physics, cover and witch rules provide ----------------------
     // One owed drop search.

@@ -147,6 +147,7 @@ TEST_F(Popping, AMissileClearsItsRowOutwardATenthACellAndSparesThornsWheelsTheEl
     EXPECT_LT(started[5], started[6]);
     // Two trails leave the missile's place after 0.5 s on the board node.
     EXPECT_EQ(childrenOf<engine::ParticleSystem>(board_->getBubbleParent()).size(), 2u);
+    missile->returnToPool();  // the pop pass gives it back after its row rule
 }
 
 TEST_F(Popping, OnATurningBoardAMissileSweepsColumnsMinusSixToFive) {
@@ -160,6 +161,7 @@ TEST_F(Popping, OnATurningBoardAMissileSweepsColumnsMinusSixToFive) {
     EXPECT_TRUE(inList(board_->delayPops(), edge));
     EXPECT_TRUE(inList(board_->delayPops(), last));
     EXPECT_TRUE(inMap(beyond));
+    missile->returnToPool();
 }
 
 TEST_F(Popping, ABombShakesFourRingsAndPopsItsNeighboursButNotTheElfWitchesOrWheels) {
@@ -188,6 +190,7 @@ TEST_F(Popping, ABombShakesFourRingsAndPopsItsNeighboursButNotTheElfWitchesOrWhe
     EXPECT_TRUE(inList(board_->drops(), kitten));
     for (Bubble* b : {wheel, witch, elf}) EXPECT_TRUE(inMap(b));
     EXPECT_NE(outer->getActionByTag(Bubble::kShakeTag), nullptr);  // ring 2 of the shake
+    bomb->returnToPool();
 }
 
 TEST_F(Popping, AnAdderGivesItsShotsAtOnceAndEachArrivingLightAddsOneToTheShownCount) {

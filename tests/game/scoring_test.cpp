@@ -110,6 +110,29 @@ TEST_F(Scoring, AClipThatIsNotThereLeavesNoIdleObjectOnTheBoard) {
     EXPECT_EQ(gm_->gameInfo.score, 0);  // the board shows; the manager adds
 }
 
+TEST_F(Scoring, ClearingTheBoardGivesBackTheNumbersAndBannersStillShowing) {
+    makeBoard();
+    gm_->addScoreEffect(20, 1.0f, engine::Vec2(100.0f, 100.0f), "show", "font/hong.fnt");
+    ScoreEffect* number = lastNumber(board_);
+    Bubble* matched = place(Bubble::Blue, 4, 3);
+    board_->setCombo(2);
+    board_->updateCombo(matched);
+    WordArt* banner = nullptr;
+    for (engine::Node* child : board_->getChildren()) {
+        if (auto* w = dynamic_cast<WordArt*>(child)) banner = w;
+    }
+    ASSERT_NE(number, nullptr);
+    ASSERT_NE(banner, nullptr);
+    tick(10);
+    board_->clearBubbles();
+    EXPECT_TRUE(number->isInPool());
+    EXPECT_TRUE(banner->isInPool());
+    tick(60);  // their clips stopped with the return: nothing comes back
+    EXPECT_TRUE(number->isInPool());
+    EXPECT_EQ(RootObject::borrowObject<ScoreEffect>(), number);
+    number->returnToPool();
+}
+
 TEST_F(Scoring, WithoutABoardNothingIsShownAddedOrPlayed) {
     gm_->setGameModel(nullptr);
     sounds();
