@@ -95,8 +95,8 @@ void GameModel::doClear() {
     }
     if (devil) devil->doClear();
     clearBubbles();
-    // Whatever pooled node is still on the board goes back with it: score numbers and banners
-    // waiting for a clip that no longer runs, a bubble no list holds any more.
+    // A pooled node still on the board goes back with it (score numbers and banners go with
+    // clearBubbles): a bubble that no list holds any more would be lost to its pool.
     for (engine::Node* holder : {static_cast<engine::Node*>(this), bubbleParent}) {
         if (!holder) continue;
         const std::vector<engine::Node*> children = holder->getChildren();
