@@ -171,7 +171,11 @@ void GameModel::onReset() {
     resetData();
     if (box2dLayer) box2dLayer->resetGame();
     clearBubbles();
-    if (devil) devil->setPosition(engine::Vec2(-1000.0f, -1000.0f));
+    if (devil) {
+        // A flight still under way must not end a turn of the next attempt.
+        devil->stopAllActions();
+        devil->setPosition(engine::Vec2(-1000.0f, -1000.0f));
+    }
     if (emitter) emitter->onReset();
     if (cat) cat->onReset();
     // TODO(help elf): HelpElf::reset(true); no game state makes the help elf.

@@ -129,6 +129,23 @@ TEST_F(Goals, AHitPopsTheWitchsSevenBubblesCountsOneAndTheDevilHopsOnThenAway) {
     EXPECT_FLOAT_EQ(devil->getPositionX(), 1440.0f);
 }
 
+TEST_F(Goals, ARestartDuringTheDevilsFlightStopsItAndPlacesItAgain) {
+    makeBoard(GameType::Witch);
+    std::vector<Bubble*> claims;
+    Bubble* witch = witchAt(*this, board_, 3, 6, &claims);
+    witchAt(*this, board_, 7, 2);
+    board_->initDevil();
+    board_->hitDevil(witch);
+    gm_->setGameState(game::WorkDone);
+    tick(5);
+    ASSERT_NE(board_->getDevil()->getNumberOfRunningActions(), 0u);
+    board_->onReset();
+    EXPECT_EQ(board_->getDevil()->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(board_->getDevil()->getPosition(), engine::Vec2(-1000.0f, -1000.0f));
+    tick(120);
+    EXPECT_EQ(gm_->getGameState(), game::WorkDone) << "no late request from the old flight";
+}
+
 TEST_F(Goals, TheDevilsFlightLastsItsDistanceOverTheSpeedAfterAFifthOfASecond) {
     makeBoard(GameType::Witch);
     Bubble* target = place(Bubble::Gray, 5, 5);

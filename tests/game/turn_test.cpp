@@ -75,6 +75,23 @@ TEST_F(Turn, TwoWheelsSideBySideTurnOneCommonRing) {
     EXPECT_EQ(lastAnimation(w2), "work");
 }
 
+TEST_F(Turn, AHoldingBubbleCarriedOutOfRowZeroLetsGoAndTheOwedSearchDropsIt) {
+    makeBoard();
+    Bubble* wheel = place(Bubble::Wheel, 5, 1);
+    Bubble* held = place(Bubble::Blue, 6, 0);  // up-right of the wheel
+    ASSERT_TRUE(held->getIsLink());
+    board_->updateActiveBubbles();
+    board_->wheelBubbleWork();
+    EXPECT_EQ(held->getGrid2D(), Grid2D(6, 1)) << "carried to the wheel's right";
+    EXPECT_FALSE(held->getIsLink());
+    EXPECT_FALSE(inList(board_->links(), held));
+    board_->shellBubbleWork();  // the turn's next step owes a drop search for the wheel
+    EXPECT_GE(board_->getCheckDrop(), 1);
+    board_->findDropBubbles();
+    EXPECT_TRUE(inList(board_->drops(), held));
+    EXPECT_TRUE(inList(board_->drops(), wheel));
+}
+
 TEST_F(Turn, AWheelCarryingTheElfLeavesTheGoalAlone) {
     makeBoard(GameType::Sprite);
     Bubble* wheel = place(Bubble::Wheel, 0, 0);
@@ -206,6 +223,9 @@ TEST_F(Turn, AnArrowPopsItsLineWithGrowingDelaysAndLeavesAWheel) {
         EXPECT_NEAR(poppedAt[static_cast<size_t>(x)], 0.1f + 0.05f * static_cast<float>(5 - x), dt) << "column " << x;
     }
     EXPECT_LT(poppedAt[3], 0.0f);
+    // It flies on to the second cell beyond the screen's edge: columns -1 and -2, 0.45 s.
+    EXPECT_EQ(arrow->getState(), Bubble::Removable);
+    EXPECT_EQ(arrow->getPosition(), gm_->convertToPosition(-2, 4, false));
 }
 
 TEST_F(Turn, AWitchOrTheElfStopsAnArrow) {
