@@ -60,7 +60,7 @@ TEST_F(Docking, OnlyTheFirstHungryChomperEatsAndTheShotLeavesTheGrid) {
     EXPECT_TRUE(board_->docks().empty());
 }
 
-TEST_F(Docking, AGroupOfThreePopsInTwoWavesAt017And024Seconds) {
+TEST_F(Docking, AGroupPopsInWavesFromTheShotAt017SecondsAndSevenHundredthsAWave) {
     makeBoard();
     Bubble* a = place(Bubble::Blue, 4, 3);
     Bubble* b = place(Bubble::Blue, 3, 3);
@@ -80,7 +80,7 @@ TEST_F(Docking, AGroupOfThreePopsInTwoWavesAt017And024Seconds) {
     EXPECT_TRUE(inList(board_->delayPops(), shot));
     tick(1);
     EXPECT_TRUE(inList(board_->pops(), shot));
-    EXPECT_GE(board_->getCheckDrop(), 0);
+    EXPECT_TRUE(inList(board_->delayPops(), a));
 }
 
 TEST_F(Docking, TheTwoNeighboursOfAShotPopTogetherOneWaveLater) {

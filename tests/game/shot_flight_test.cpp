@@ -190,6 +190,25 @@ TEST_F(Flight, AShotWithNoFreeCellBesideWhatItTouchesGoesBackInsteadOfDocking) {
     EXPECT_EQ(board_->findBubbleFromMap(Grid2D::INVALID), nullptr);
 }
 
+TEST_F(Flight, AFireBallStoppedWithNoCellToRestInPopsWhereItStopped) {
+    makeBoard();
+    Bubble* witch = place(Bubble::Blue, 0, 0, Bubble::Witch);
+    place(Bubble::Wheel, 1, 0);
+    place(Bubble::Wheel, 0, 1);
+    const engine::Vec2 below = witch->getWorldPosition() - engine::Vec2(16.8f, 120.0f);
+    Bubble* shot = fire(Bubble::Fire, board_->convertToNodeSpace(below), 90.0f);
+    for (int i = 0; i < 10 && inList(board_->runs(), shot); ++i) board_->onRunUpdate(kFrame);
+    ASSERT_TRUE(inList(board_->delayPops(), shot));
+    EXPECT_TRUE(shot->isInvalidGrid2D());
+    const engine::Vec2 stopped = shot->getWorldPosition();
+    EXPECT_LT(stopped.distance(witch->getWorldPosition()), 47.0f);
+    tick(5);
+    EXPECT_LT(shot->getWorldPosition().distance(stopped), 1e-3f);  // no glide off the board
+    tick(10);
+    EXPECT_TRUE(shot->isInPool());
+    EXPECT_TRUE(inMap(witch));
+}
+
 TEST_F(Flight, TheDockedShotShakesThreeRingsOfActiveBubblesOutward) {
     makeBoard();
     for (int x = 2; x <= 8; ++x) {
