@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,8 @@ public:
     void addScore(int points);
     void doDropFloorEft(Bubble* bubble);
     void updateTargetText();
+    // The display flies the node to its goal icon, then runs the call.
+    void flyTargetEffect(engine::Node* node, std::function<void()> call);
 
     // --- shot colours -------------------------------------------------------------------
     // The colour of the next bubble; `avoidTriple` keeps new shots from three equal in a row.

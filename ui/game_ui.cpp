@@ -1,6 +1,9 @@
 #include "ui/game_ui.h"
 
+#include <algorithm>
 #include <new>
+
+#include "engine/actions.h"
 
 namespace quorvane {
 
@@ -34,5 +37,18 @@ void GameUI::onInit() {}
 void GameUI::doEnter() {}
 void GameUI::showTarget() {}
 void GameUI::completeTarget() {}
+
+void GameUI::flyTargetEffect(engine::Node* node, std::function<void()> call) {
+    if (!node) return;
+    addChild(node, 80002);
+    const float d = node->getPosition().distance(goalPoint_);
+    const float seconds = std::max(3.0f * d / 1200.0f, 1.0f);
+    node->runAction(engine::Sequence::create({
+        engine::EaseSineInOut::create(engine::JumpTo::create(seconds, goalPoint_, -150.0f, 1)),
+        engine::CallFunc::create([call = std::move(call)] {
+            if (call) call();
+        }),
+    }));
+}
 
 }  // namespace quorvane

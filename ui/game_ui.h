@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "engine/math.h"
 
 #include "scene/base_ui.h"
 
@@ -23,9 +26,16 @@ public:
     virtual void doEnter();         // state 1: the display's entry
     virtual void showTarget();      // state 7: the level-goal intro
     virtual void completeTarget();  // the goal is met
+    // Flies a goal item (added at z 80002) to the goal point, then runs the call.
+    virtual void flyTargetEffect(engine::Node* node, std::function<void()> call);
+    // TODO(level flow): recorded from "TargetIcon" once the display has its layout.
+    void setGoalPoint(const engine::Vec2& point) { goalPoint_ = point; }
+    const engine::Vec2& getGoalPoint() const { return goalPoint_; }
 
 protected:
     GameUI() = default;
+
+    engine::Vec2 goalPoint_;
 };
 
 }  // namespace quorvane

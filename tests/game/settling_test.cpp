@@ -66,7 +66,8 @@ TEST_F(Settling, TheWorkCycleWaitsForEveryListAndForKittensOnTheirWay) {
     board_->addBubbleToDelayPopVector(stone, 0.1f, true, true);
     const int popping = tickWhile(game::Flying);
     EXPECT_EQ(popping, 6 + 6);  // its delay, its animation; handed off in the frame it ends
-    EXPECT_EQ(gm_->getGameState(), game::Work);
+    // State 29 was asked for; with nothing to turn or make the work cycle ends in that frame.
+    EXPECT_EQ(gm_->getGameState(), game::Readjust);
 
     // A kitten breaking away and flying off holds the hand-off until it is gone.
     gm_->setGameState(game::Flying);
@@ -90,7 +91,7 @@ TEST_F(Settling, TheWorkCycleWaitsForEveryListAndForKittensOnTheirWay) {
     arrow->setState(Bubble::Removable);  // its flight has ended
     tick();
     EXPECT_TRUE(arrow->isInPool());
-    EXPECT_EQ(gm_->getGameState(), game::Work);
+    EXPECT_EQ(gm_->getGameState(), game::Readjust);
 }
 
 TEST_F(Settling, TheEndOfTheTurnWaitsForTheBoardAndTheDropSearchesThenChoosesTheNextState) {
@@ -170,11 +171,12 @@ TEST_F(Boards, WholeShotsFromReleaseToTheNextState) {
     const WholeShot cases[] = {
         {"three of a colour", {"GGGGBBGGGGG"}, Bubble::Blue, 4, 0, 5.0f, 10, 1, 99, 9, 30, game::LoadShot},
         {"a miss", {"GGGGBBGGGGG"}, Bubble::Red, 4, 0, 5.0f, 10, 1, 99, 12, 0, game::LoadShot},
-        {"the cut-off bubble falls", {"GGGGB", "....B", "....R"}, Bubble::Blue, 4, 1, 43.6f, 10, 1, 99, 4, 30,
+        // Fallen bubbles score as they pop on the floor (10 each).
+        {"the cut-off bubble falls", {"GGGGB", "....B", "....R"}, Bubble::Blue, 4, 1, 43.6f, 10, 1, 99, 4, 40,
          game::LoadShot},
         {"a bomb beside the shot", {"GGGGGXGGGGG"}, Bubble::Red, 5, 0, 5.0f, 10, 1, 99, 8, 60, game::LoadShot},
         {"a large match and a bomb", {"GGGGGGGGGGG", "BBBBBBBBBB", "RRRR.XR"}, Bubble::Blue, 4, 2, 0.0f, 10, 1, 99,
-         11, 140, game::LoadShot},
+         11, 190, game::LoadShot},
         {"a crystal on the way", {"GGGGGGGGGGG", "....G", "....C"}, Bubble::Blue, 4, 2, 0.0f, 10, 1, 99, 13, 30,
          game::LoadShot},
         {"the last shot", {"GGGGBBGGGGG"}, Bubble::Blue, 4, 0, 5.0f, 1, 1, 99, 9, 30, game::Revive},
@@ -191,9 +193,9 @@ TEST_F(Boards, WholeShotsFromReleaseToTheNextState) {
         Bubble* shot = fireUnder(c.shot, c.column, c.row, c.dx);
         ASSERT_NE(shot, nullptr);
         const int frames = tickWhile(game::Flying);
-        ASSERT_EQ(gm_->getGameState(), game::Work) << frames;
-        // The work cycle's rules end it with state 11; this board has nothing for them to do.
-        gm_->setGameState(game::WorkDone);
+        // State 29 starts the work cycle; with nothing to turn or make it ends at once (state 11)
+        // and the board moves to its lowest row.
+        ASSERT_EQ(gm_->getGameState(), game::Readjust) << frames;
         tickWhile(game::Readjust, 600);
         EXPECT_EQ(board_->getAllBubbles().size(), c.cellsLeft);
         EXPECT_EQ(gm_->gameInfo.score, c.score);
