@@ -260,6 +260,7 @@ void GameModel::takeShotBubble() {
 void GameModel::initShootBubble() {
     GameInfo& info = manager()->gameInfo;
     if (info.add_five) {
+        manager()->useItem(AddFive);
         info.add_five = false;
         ++info.add_five_used;
         reviveGame(5);
@@ -399,14 +400,6 @@ void GameModel::flyDevil() {
 
 void GameModel::doWork() {
     // TODO(work cycle): chompers, wheels, shells, arrows and makers, then state 11.
-}
-
-void GameModel::gotoWinAni() {
-    // TODO(level end): the win sequence.
-}
-
-void GameModel::dropAllBubbles() {
-    // TODO(level end): the whole board drops.
 }
 
 }  // namespace quorvane

@@ -103,6 +103,21 @@ public:
     // Whether running out of shots is a real failure; always so.
     virtual bool realFailed() { return true; }
 
+    // --- the end of a level ---------------------------------------------------------------
+    // The board's part of recording a win: the goal stars go, the board slides down.
+    virtual void gotoSuc();
+    // What the win animation waits before the score tally, in seconds (set by gotoWinAni).
+    float getWinWait() const { return winWait_; }
+    void statsScore();
+    void replayGame();
+    // n steps from the cell in a direction (column, row steps of the fixed table); any other
+    // direction answers the cell.
+    Grid2D getGrid2D(const Grid2D& cell, ZDirection d, int n) const;
+    void startComboTimer(float seconds) { comboTime = seconds; }
+    bool useProp(ItemID) { return false; }
+    void doCompleteTarget() {}
+    void updateShootText(const std::string&) {}
+
     // --- input --------------------------------------------------------------------------
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
@@ -375,6 +390,7 @@ protected:
     engine::ParticleSystem* shotParticle_ = nullptr;
     // The drop search's queue and its covers held up, kept for the same reason.
     BubbleList dropQueue_;
+    float winWait_ = 0.0f;
 };
 
 }  // namespace quorvane

@@ -2,6 +2,12 @@
 
 #include <new>
 
+#include "data/storage_data.h"
+#include "engine/actions.h"
+#include "game/game_background.h"
+#include "game/game_manager.h"
+#include "scene/guide_manager.h"
+
 namespace quorvane {
 
 GameUI* GameUI::create() {
@@ -34,5 +40,43 @@ void GameUI::onInit() {}
 void GameUI::doEnter() {}
 void GameUI::showTarget() {}
 void GameUI::completeTarget() {}
+
+void GameUI::flyTargetEffect(engine::Node* node, engine::Action* call) {
+    if (!node || !call) return;
+    // TODO(in-level display): the jump to the goal icon at z 80002.
+    addChild(node, 80002);
+    node->runAction(call);
+}
+
+void GameUI::useProp(ItemID id) {
+    GameManager* gm = GameManager::getInstance();
+    if (!GuideManager::getInstance()->isPropGuide(id, gm->getCurrentLevel())) {
+        StorageData::getInstance()->useItem(id, 1);
+    }
+    giveupProp(id);
+    updateProp(id, false);
+}
+
+void GameUI::showTutorial(const std::string& name) {
+    pushUI(UiIntent("", "", name, UiIntent::kDefaultZ, 0, TutorialFlag, PushAtStart), OpenState);
+}
+
+void GameUI::onRetry() {
+    if (gameBg_) gameBg_->onRetry();
+    GameManager::getInstance()->setGameState(game::SetUp);
+}
+
+void GameUI::onReplay() {
+    if (gameBg_) gameBg_->onReplay();
+}
+
+void GameUI::gotoSuc() {
+    if (gameBg_) gameBg_->gotoSuc();
+}
+
+void GameUI::onReset(bool hide) {
+    // TODO(in-level display): the prop slots' video badge goes.
+    if (hide) onHideUI("exit");
+}
 
 }  // namespace quorvane
