@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/local_data.h"
+#include "data/storage_data.h"
+#include "engine/clock.h"
+#include "engine/file_utils.h"
+#include "engine/settings_store.h"
+#include "level_board_fixture.h"
+#include "platform/ads_manager.h"
+#include "platform/social_manager.h"
+#include "platform/stats_manager.h"
+#include "scene/guide_manager.h"
+#include "ui/game_ui.h"
+
+namespace quorvane::test {
+
+using CallLog = std::vector<std::string>;
+
+// A display that writes down what the game manager asks of it.
+class RecordingDisplay : public GameUI {
+public:
+    static RecordingDisplay* create(CallLog* log) {
+        auto* ui = new RecordingDisplay();
+        ui->log_ = log;
+        ui->init();
+        ui->autorelease();
+        return ui;
+    }
+    void updateScore(int score) override { write("score " + std::to_string(score)); }
+    void updateScoreBar(float percent) override { write("bar " + std::to_string(static_cast<int>(percent))); }
+    void flyStarEffect(int star) override { write("star " + std::to_string(star)); }
+    void updateTarget(const std::string& text) override { write("target " + text); }
+    void completeTarget() override { write("completeTarget"); }
+    void preuseProp(ItemID id) override { write("preuseProp " + std::to_string(id)); }
+    void giveupProp(ItemID id) override { write("giveupProp " + std::to_string(id)); }
+    void updateProp(int id, bool) override { write("updateProp " + std::to_string(id)); }
+    void tipPropAI() override {
+        write("tipPropAI");
+        GameManager::getInstance()->setTipProp(0);
+    }
+    void changeGameTopOpacity(bool opaque) override { write(opaque ? "top opaque" : "top dim"); }
+    void showTutorial(const std::string& name) override { write("tutorial " + name); }
+    void onRetry() override { write("ui.onRetry"); }
+    void onReplay() override { write("ui.onReplay"); }
+    void gotoSuc() override { write("ui.gotoSuc"); }
+    void onReset(bool hide) override { write(hide ? "ui.onReset hide" : "ui.onReset keep"); }
+    void pushUI(const UiIntent& intent, UIState state) override {
+        write("push " + std::to_string(intent.flag) + " '" + intent.param + "' z" + std::to_string(intent.z) +
+              " mode" + std::to_string(intent.mode) + " state" + std::to_string(state));
+        pushed.push_back(intent);
+    }
+
+    std::vector<UiIntent> pushed;
+
+private:
+    void write(const std::string& what) {
+        if (log_) log_->push_back(what);
+    }
+    CallLog* log_ = nullptr;
+};
+
+// A level board whose save store is loaded from a settings file of the test's own, so that
+// what a level records can be read back by a second start.
+class SavedLevel : public LevelBoard {
+protected:
+    static constexpr int64_t kNow = 1700000000;
+
+    void SetUp() override {
+        LevelBoard::SetUp();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = engine::FileUtils::getInstance().getWritablePath() + "level-save-" + info->test_suite_name() + "." +
+                info->name() + ".txt";
+        for (char& c : path_) {
+            if (c == '/') c = '_';
+        }
+        std::remove(path_.c_str());
+        engine::WallClock::setFixed(kNow);
+        loadSave();
+    }
+
+    void TearDown() override {
+        LevelBoard::TearDown();
+        resetServices();
+        LocalData::destroyInstance();
+        engine::SettingsStore::setFilePath("");
+        std::remove(path_.c_str());
+        engine::WallClock::reset();
+    }
+
+    static void resetServices() {
+        StorageData::destroyInstance();
+        StatsManager::destroyInstance();
+        AdsManager::destroyInstance();
+        SocialManager::destroyInstance();
+        GuideManager::destroyInstance();
+    }
+
+    // A start of the save store on the settings file, stage by stage (the tables once: the
+    // board's bubbles keep pointing into them).
+    void loadSave() {
+        engine::SettingsStore::getInstance().flush();
+        resetServices();
+        engine::SettingsStore::setFilePath(path_);
+        // Inside one frame the settings file is written once, at its end.
+        inFrame([] {
+            LocalData* local = LocalData::getInstance();
+            while (!local->isComplete()) local->onLoad();
+            StorageData* storage = StorageData::getInstance();
+            storage->onInit();
+            while (!storage->isComplete()) storage->onLoad();
+            storage->getPlayer()->sound = true;
+        });
+    }
+
+    void inFrame(const std::function<void()>& work) {
+        scene_->scheduleOnce([work](float) { work(); }, 0.0f, "saved-level-frame");
+        engine::Director::getInstance()->step(kFrame);
+    }
+
+    StorageData* storage() { return StorageData::getInstance(); }
+
+    std::string path_;
+};
+
+}  // namespace quorvane::test
