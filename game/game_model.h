@@ -81,9 +81,9 @@ public:
     void clearBubbles();
     void resetData();
     // A restart or the score tally: play values, physics, bubbles and actors reset.
-    void onReset();
-    void onRetry() {}
-    void onReplay();
+    virtual void onReset();
+    virtual void onRetry() {}
+    virtual void onReplay();
     void clearBaseData() {}
     void updateHot(bool) {}
 
@@ -137,8 +137,8 @@ public:
     bool preuseProp(ItemID id);
     bool giveupProp(ItemID id);
     void reviveGame(int shots);
-    void initWinAni();
-    void gotoFailed();
+    virtual void initWinAni();
+    virtual void gotoFailed();
     void autoShootBubble();
 
     // --- building the board -------------------------------------------------------------

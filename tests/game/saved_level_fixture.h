@@ -56,9 +56,11 @@ public:
     }
 
     std::vector<UiIntent> pushed;
+    std::function<void()> beforeWrite;  // lets a test put other records in order first
 
 private:
     void write(const std::string& what) {
+        if (beforeWrite) beforeWrite();
         if (log_) log_->push_back(what);
     }
     CallLog* log_ = nullptr;
@@ -120,6 +122,15 @@ protected:
     void inFrame(const std::function<void()>& work) {
         scene_->scheduleOnce([work](float) { work(); }, 0.0f, "saved-level-frame");
         engine::Director::getInstance()->step(kFrame);
+    }
+
+    // A first start: the settings file is gone.
+    void freshSave() {
+        engine::SettingsStore::getInstance().flush();
+        resetServices();
+        engine::SettingsStore::setFilePath("");
+        std::remove(path_.c_str());
+        loadSave();
     }
 
     StorageData* storage() { return StorageData::getInstance(); }
