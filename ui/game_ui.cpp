@@ -6,6 +6,7 @@
 #include "engine/actions.h"
 #include "game/game_background.h"
 #include "game/game_manager.h"
+#include "game/game_model.h"
 #include "scene/guide_manager.h"
 
 namespace quorvane {
@@ -34,6 +35,11 @@ GameUI* GameUI::create(const std::string& name) {
 bool GameUI::init() {
     setName("GameUI");
     return BaseUI::init();
+}
+
+void GameUI::onUpdate(float dt) {
+    // TODO(in-level display): the balloon's refresh and the score roll.
+    if (GameModel* board = GameManager::getInstance()->getGameModel()) board->onUpdate(dt);
 }
 
 void GameUI::onInit() {}

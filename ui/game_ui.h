@@ -25,6 +25,9 @@ public:
     using BaseUI::init;
     bool init() override;
 
+    // The scene's per-frame tick: the board's passes run from here.
+    void onUpdate(float dt) override;
+
     virtual GameBackground* getGameBg() const { return gameBg_; }
     virtual void setGameBg(GameBackground* background) { gameBg_ = background; }
 

@@ -75,11 +75,11 @@ protected:
     void SetUp() override {
         LevelBoard::SetUp();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = engine::FileUtils::getInstance().getWritablePath() + "level-save-" + info->test_suite_name() + "." +
-                info->name() + ".txt";
-        for (char& c : path_) {
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name) {
             if (c == '/') c = '_';
         }
+        path_ = engine::FileUtils::getInstance().getWritablePath() + "level-save-" + name + ".txt";
         std::remove(path_.c_str());
         engine::WallClock::setFixed(kNow);
         loadSave();
