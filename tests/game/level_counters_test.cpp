@@ -256,5 +256,37 @@ TEST_F(Counters, AChosenPreLevelPropIsSpentOnceUnlessItWasGiven) {
     EXPECT_EQ(storage()->getItemAmount(MagicArray), magic);
 }
 
+TEST_F(Counters, AFiredPropIsCountedAndSpentAndItsSlotGivenBack) {
+    storage()->addItem(FireBall, 2);
+    const int fire = storage()->getItemAmount(FireBall);
+    gm_->useProp(FireBall);
+    EXPECT_EQ(gm_->gameInfo.fire_used, 1);
+    EXPECT_EQ(storage()->getItemAmount(FireBall), fire - 1);
+    EXPECT_EQ(take(), (CallLog{"giveupProp 8", "updateProp 8"}));
+    // Not a prop ball: nothing counted, nothing spent.
+    const int gold = storage()->getItemAmount(Gold);
+    gm_->useProp(Gold);
+    gm_->useProp(AddFive);
+    EXPECT_EQ(storage()->getItemAmount(Gold), gold);
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(Counters, PropsArmOnlyWhenReadyAndTheDisplayFollowsTheBoard) {
+    EXPECT_FALSE(gm_->isCanUseProp());
+    gm_->setGameState(game::Ready);
+    EXPECT_TRUE(gm_->isCanUseProp());
+    // The test board has no cat: it arms nothing, gives nothing up, and the display hears of
+    // neither.
+    EXPECT_FALSE(gm_->preuseProp(FireBall));
+    EXPECT_FALSE(gm_->giveupProp(FireBall));
+    EXPECT_EQ(gm_->getGameState(), game::Ready);
+    EXPECT_TRUE(take().empty());
+    gm_->changeGameTopOpacity(false);
+    gm_->changeGameTopOpacity(true);
+    EXPECT_EQ(take(), (CallLog{"top dim", "top opaque"}));
+    gm_->setGameModel(nullptr);
+    EXPECT_FALSE(gm_->isCanUseProp());
+}
+
 }  // namespace
 }  // namespace quorvane::test
