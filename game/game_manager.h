@@ -17,7 +17,7 @@ class b2World;
 namespace engine {
 class Action;
 class Node;
-}
+}  // namespace engine
 
 namespace quorvane {
 

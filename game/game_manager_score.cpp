@@ -100,13 +100,12 @@ engine::Action* GameManager::createFlyBezier(const engine::Vec2& from, const eng
     const engine::Vec2 d = to - from;
     const float heading = std::atan2(d.y, d.x);
     if (autoSide) angle = d.x > 0.0f ? -std::fabs(angle) : std::fabs(angle);
-    const engine::Vec2 pivot = distance == -1.0f
-                                   ? (from + to) * 0.5f
-                                   : from + engine::Vec2(std::cos(heading), std::sin(heading)) * distance;
+    const engine::Vec2 pivot =
+        distance == -1.0f ? (from + to) * 0.5f : from + engine::Vec2(std::cos(heading), std::sin(heading)) * distance;
     const float a = angle * 0.017453292f;
     const engine::Vec2 offset = pivot - from;
-    const engine::Vec2 control =
-        from + engine::Vec2(offset.x * std::cos(a) - offset.y * std::sin(a), offset.x * std::sin(a) + offset.y * std::cos(a));
+    const engine::Vec2 control = from + engine::Vec2(offset.x * std::cos(a) - offset.y * std::sin(a),
+                                                     offset.x * std::sin(a) + offset.y * std::cos(a));
     if (duration == -1.0f) duration = d.length() / 1000.0f;
     engine::BezierConfig config;
     config.controlPoint1 = control;

@@ -8,6 +8,7 @@
 #include "game/game_manager.h"
 #include "game/game_model.h"
 #include "scene/guide_manager.h"
+#include "scene/ui_tool.h"
 
 namespace quorvane {
 
@@ -49,8 +50,13 @@ void GameUI::completeTarget() {}
 
 void GameUI::flyTargetEffect(engine::Node* node, engine::Action* call) {
     if (!node || !call) return;
-    // TODO(in-level display): the jump to the goal icon at z 80002.
-    addChild(node, 80002);
+    // TODO(in-level display): the jump to the goal icon.
+    if (node->getParent()) {
+        UITool::changeParent(node, this);
+        node->setLocalZOrder(80002);
+    } else {
+        addChild(node, 80002);
+    }
     node->runAction(call);
 }
 

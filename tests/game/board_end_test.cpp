@@ -119,10 +119,8 @@ TEST_F(Continuations, EachStartsItsNextStateAtItsTime) {
         int after;
     };
     const Case cases[] = {
-        {"swap", [this] { ASSERT_TRUE(model_->swapBubble(0.3f)); }, game::Swapping, 0.3f,
-         game::Ready},
-        {"prop", [this] { ASSERT_TRUE(gm_->preuseProp(FireBall)); }, game::PropArmed, 0.3f,
-         game::Ready},
+        {"swap", [this] { ASSERT_TRUE(model_->swapBubble(0.3f)); }, game::Swapping, 0.3f, game::Ready},
+        {"prop", [this] { ASSERT_TRUE(gm_->preuseProp(FireBall)); }, game::PropArmed, 0.3f, game::Ready},
         {"give-up",
          [this] {
              ASSERT_TRUE(gm_->preuseProp(FireBall));
@@ -131,11 +129,8 @@ TEST_F(Continuations, EachStartsItsNextStateAtItsTime) {
          },
          game::PropGivenUp, 0.2f, game::LoadShot},
         {"revive", [this] { model_->reviveGame(3); }, game::Ready, 1.2f, game::LoadShot},
-        {"shot",
-         [this] {
-             model_->shootBubble(model_->getCat()->shootBubble(aimPoint(90.0f)), false);
-         },
-         game::Shooting, 0.18f, game::Flying},
+        {"shot", [this] { model_->shootBubble(model_->getCat()->shootBubble(aimPoint(90.0f)), false); }, game::Shooting,
+         0.18f, game::Flying},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,10 +173,22 @@ TEST_F(Shots, FiredArmedGivenUpAndAddedShotsAsCountedAndShown) {
              stepFor(0.2f);
          },
          19, "19"},
-        {"arm", [&] { ready(); ASSERT_TRUE(gm_->preuseProp(LightningBall)); stepFor(0.35f); }, 20, "20"},
+        {"arm",
+         [&] {
+             ready();
+             ASSERT_TRUE(gm_->preuseProp(LightningBall));
+             stepFor(0.35f);
+         },
+         20, "20"},
         {"give up", [&] { answer = gm_->giveupProp(LightningBall); }, 19, "19"},
         {"give up again", [&] { answer = !gm_->giveupProp(LightningBall); }, 19, "19"},
-        {"arm again", [&] { stepFor(0.45f); ASSERT_TRUE(gm_->preuseProp(RainbowBall)); stepFor(0.35f); }, 20, "20"},
+        {"arm again",
+         [&] {
+             stepFor(0.45f);
+             ASSERT_TRUE(gm_->preuseProp(RainbowBall));
+             stepFor(0.35f);
+         },
+         20, "20"},
         {"give up by swap", [&] { answer = !model_->swapBubble(0.3f); }, 19, "19"},
     };
     for (const Step& s : steps) {

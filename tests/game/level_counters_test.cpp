@@ -91,10 +91,8 @@ TEST_F(Counters, TheGoalUpdatersMoveTheirCountsTheSoundAndTheText) {
         {"all down", GameType::Witch, &GameManager::updateAllTarget, false, 1, 4, 4, 0, "4/9"},
         {"found up", GameType::Star, &GameManager::updateTarget, true, 1, 5, 6, 0, nullptr},
         {"found down", GameType::Star, &GameManager::updateTarget, false, 1, 4, 4, 0, "4/9"},
-        {"shown up, star level shows found", GameType::Star, &GameManager::updateShowTarget, true, 1, 6, 5, 1,
-         "5/9"},
-        {"shown up, witch level shows shown", GameType::Witch, &GameManager::updateShowTarget, true, 1, 6, 5, 1,
-         "6/9"},
+        {"shown up, star level shows found", GameType::Star, &GameManager::updateShowTarget, true, 1, 6, 5, 1, "5/9"},
+        {"shown up, witch level shows shown", GameType::Witch, &GameManager::updateShowTarget, true, 1, 6, 5, 1, "6/9"},
         {"shown down", GameType::Bird, &GameManager::updateShowTarget, false, 2, 3, 3, 0, "3/9"},
     };
     for (const Case& c : cases) {
@@ -119,9 +117,9 @@ TEST_F(Counters, TheGoalBubbleOfEachLevelKindCountsOnlyThere) {
         int type;
         int found;
     };
-    const Case cases[] = {{GameType::Bird, Bubble::Bird, 1},      {GameType::Sprite, Bubble::Sprite, 1},
-                          {GameType::Animal, Bubble::Animal, 1},  {GameType::Witch, Bubble::Witch, 1},
-                          {GameType::Star, Bubble::Star, 0},      {GameType::Bird, Bubble::Sprite, 0},
+    const Case cases[] = {{GameType::Bird, Bubble::Bird, 1},     {GameType::Sprite, Bubble::Sprite, 1},
+                          {GameType::Animal, Bubble::Animal, 1}, {GameType::Witch, Bubble::Witch, 1},
+                          {GameType::Star, Bubble::Star, 0},     {GameType::Bird, Bubble::Sprite, 0},
                           {GameType::Witch, Bubble::Animal, 0}};
     for (const Case& c : cases) {
         gm_->setGameType(c.mode);
@@ -196,8 +194,8 @@ TEST_F(Counters, TheVideoPropsAreChosenOnceAndClearedByKind) {
         ItemID gameAfter, levelAfter;
     };
     const Case cases[] = {
-        {FireBall, AddFive, RainbowBall, NoItem, AddFive}, {FireBall, AddFive, LightningBall, NoItem, AddFive},
-        {FireBall, AddFive, NoItem, NoItem, NoItem},       {FireBall, AddFive, IceBall, FireBall, AddFive},
+        {FireBall, AddFive, RainbowBall, NoItem, AddFive},  {FireBall, AddFive, LightningBall, NoItem, AddFive},
+        {FireBall, AddFive, NoItem, NoItem, NoItem},        {FireBall, AddFive, IceBall, FireBall, AddFive},
         {FireBall, AddFive, MagicArray, FireBall, AddFive}, {FireBall, AddFive, Gold, FireBall, AddFive},
     };
     for (const Case& c : cases) {

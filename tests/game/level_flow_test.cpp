@@ -174,9 +174,9 @@ TEST_F(Flow, TheWinIsRecordedBeforeTheSuccessScreenAndOnlyOnce) {
     };
     gm_->setFailNum(3);
     gm_->setGameState(game::Won);
-    EXPECT_EQ(take(), (CallLog{"music pause", "sound 51", "record 2", "board.gotoSuc", "video 8 fails 3",
-                               "ui.gotoSuc", "host jniStatsGameInfo 1 700 0 0 0 0 0 0", "video -1 fails 0",
-                               push(11), "host jniStatsLevelState 1 1"}));
+    EXPECT_EQ(take(), (CallLog{"music pause", "sound 51", "record 2", "board.gotoSuc", "video 8 fails 3", "ui.gotoSuc",
+                               "host jniStatsGameInfo 1 700 0 0 0 0 0 0", "video -1 fails 0", push(11),
+                               "host jniStatsLevelState 1 1"}));
     EXPECT_EQ(SocialManager::getInstance()->getRateAmount(), 1);
     EXPECT_EQ(storage()->getUnlockLevel(), 2);
     EXPECT_EQ(storage()->getFlowerRoom()->star, pool + 2);
@@ -197,12 +197,9 @@ TEST_F(Flow, TheCrownNeedsTheFullScoreCountingTheShotsLeftAt500) {
         int stars;
     };
     const Case cases[] = {
-        {"exactly the full score", 1000, 0, true, 3},
-        {"one point short", 999, 0, false, 3},
-        {"short, but one shot left", 500, 1, true, 3},
-        {"short by one with one shot left", 499, 1, false, 3},
-        {"two shots give the stars", 100, 2, true, 3},
-        {"nothing left", 100, 0, false, 0},
+        {"exactly the full score", 1000, 0, true, 3},  {"one point short", 999, 0, false, 3},
+        {"short, but one shot left", 500, 1, true, 3}, {"short by one with one shot left", 499, 1, false, 3},
+        {"two shots give the stars", 100, 2, true, 3}, {"nothing left", 100, 0, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -44,9 +44,7 @@ protected:
         frames(1);
         if (display) display->onUpdate(kFrame);
     }
-    std::string stored(const std::string& key) {
-        return engine::SettingsStore::getInstance().getStringForKey(key, "");
-    }
+    std::string stored(const std::string& key) { return engine::SettingsStore::getInstance().getStringForKey(key, ""); }
 
     CallLog calls;
     RecordingDisplay* display = nullptr;

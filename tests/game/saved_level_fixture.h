@@ -50,8 +50,8 @@ public:
     void gotoSuc() override { write("ui.gotoSuc"); }
     void onReset(bool hide) override { write(hide ? "ui.onReset hide" : "ui.onReset keep"); }
     void pushUI(const UiIntent& intent, UIState state) override {
-        write("push " + std::to_string(intent.flag) + " '" + intent.param + "' z" + std::to_string(intent.z) +
-              " mode" + std::to_string(intent.mode) + " state" + std::to_string(state));
+        write("push " + std::to_string(intent.flag) + " '" + intent.param + "' z" + std::to_string(intent.z) + " mode" +
+              std::to_string(intent.mode) + " state" + std::to_string(state));
         pushed.push_back(intent);
     }
 
