@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -298,7 +299,6 @@ public:
     void updateStar() {}
     // Raises found by 1 for the goal bubble kind of the level's kind.
     void updateTarget(int type);
-    void flyTargetEffect(engine::Node* node, engine::Action* call);
     // A Bezier move from `from` to `to` bent by `angle` degrees about the start; duration -1
     // means the distance / 1000 s, distance -1 the midpoint as pivot.
     static engine::Action* createFlyBezier(const engine::Vec2& from, const engine::Vec2& to, float angle,
@@ -317,6 +317,8 @@ public:
     void addScore(int points);
     void doDropFloorEft(Bubble* bubble);
     void updateTargetText();
+    // The display flies the node to its goal icon, then runs the call.
+    void flyTargetEffect(engine::Node* node, std::function<void()> call);
 
     // --- shot colours -------------------------------------------------------------------
     // The colour of the next bubble; `avoidTriple` keeps new shots from three equal in a row.

@@ -91,10 +91,6 @@ void GameManager::doDropFloorEft(Bubble* bubble) {
     if (gameModel_) gameModel_->doDropFloorEft(bubble);
 }
 
-void GameManager::flyTargetEffect(engine::Node* node, engine::Action* call) {
-    if (gameUI_) gameUI_->flyTargetEffect(node, call);
-}
-
 engine::Action* GameManager::createFlyBezier(const engine::Vec2& from, const engine::Vec2& to, float angle,
                                              float duration, float distance, bool autoSide) {
     const engine::Vec2 d = to - from;

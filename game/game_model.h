@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "game/property.h"
 
 namespace engine {
+class IntervalAction;
 class ParticleSystem;
 }
 namespace engine::skeletal {
@@ -96,7 +98,8 @@ public:
     virtual void initEmitter();                      // 6: the launcher
     virtual void useLevelProp() {}                   // 8: nothing to do
     virtual void initDevil();                        // 10: place the devil
-    virtual void flyDevil();                         // 11 on witch levels
+    // 11 on witch levels: true when the devil flies on to a witch.
+    virtual bool flyDevil();
     virtual void doWork();                           // 29: the work cycle after a shot
     virtual void gotoWinAni();                       // 44: the win sequence
     virtual void dropAllBubbles();                   // 45: drop the whole board
@@ -199,6 +202,48 @@ public:
     // Starts a bubble's pop animation, sound and effect; the pop pass finishes it.
     virtual void addBubbleToPopVector(Bubble* bubble);
 
+    // --- dropping ------------------------------------------------------------------------
+    // None of the six neighbouring cells holds a bubble.
+    bool isAroundEmpty(const Bubble* bubble) const;
+    // The elf's freeing effect.
+    void playFlowerEft(Bubble* bubble);
+    void addBubbleToDropVector(Bubble* bubble, float delay, bool remove);
+    void removeAnimalBubble(Bubble* cover);
+
+    // --- arrows and fireflies -------------------------------------------------------------
+    // A ready arrow shoots along its direction.
+    void doArrowWork(Bubble* arrow);
+    // A ready firefly flies at a random bubble and pops its colour group; its target or null.
+    Bubble* doFireflyWork(Bubble* firefly);
+    void addBubbleToFlyVector(Bubble* bubble, engine::Node* node);
+
+    // --- the work cycle -----------------------------------------------------------------
+    bool wheelBubbleWork();
+    void shellBubbleWork();
+    void makeBubbleWork();
+    // The free cells next to the bubble and next to its active neighbours, out to `rings`.
+    std::vector<Grid2D> findAroundEmptyGrid2D(Bubble* bubble, int rings);
+    void doChomperWork() {}
+    // The bubble is no longer running or is back in its pool.
+    bool clearError(const Bubble* bubble) const;
+    Bubble* moveBubble(Bubble* bubble, const Grid2D& cell);
+
+    // --- goals ----------------------------------------------------------------------------
+    // The goal of a cell that the wheel work empties.
+    void statsTarget(const Grid2D& cell, bool removed);
+    // A revealed star flies to the goal icon.
+    void flyTarget(const engine::Vec2& position);
+    Bubble* findStarBubble(const Grid2D& cell) const;
+    void updateTopBubble();
+
+    // --- witch and devil ------------------------------------------------------------------
+    // The witch and the bubbles it claims pop after `delay`.
+    void popDevilReference(Bubble* witchCover, const BubbleList& unused, float delay);
+    Bubble* getFlyTo() const;
+    void removeDevilBubble(Bubble* witchCover);
+    static engine::IntervalAction* createBezier(const engine::Vec2& from, const engine::Vec2& to, float duration,
+                                                float unused, float angle);
+
     // --- what the game manager and the tests read ------------------------------------
     const BubbleList& getActiveBubbles() const { return activeBubbles; }
     const BubbleList& getTopBubbles() const { return topBubbles; }
@@ -210,6 +255,13 @@ public:
     const CoverMap& getAnimalMap() const { return animalMap; }
     const CoverMap& getDevilMap() const { return devilMap; }
     const BubbleMap& getAllBubbles() const { return allBubbles; }
+    const BubbleList& getDropBubbles() const { return dropBubbles; }
+    const BubbleList& getFlyBubbles() const { return flyBubbles; }
+    const BubbleList& getDelayPopBubbles() const { return delayPopBubbles; }
+    const BubbleList& getDockBubbles() const { return dockBubbles; }
+    const BubbleList& getWheelBubbles() const { return wheelBubbles; }
+    const BubbleList& getMakeBubbles() const { return makeBubbles; }
+    const BubbleList& getEatBubbles() const { return eatBubbles; }
     // The node that holds the grid bubbles; null until the board is built.
     engine::Node* getBubbleParent() const { return bubbleParent; }
     Box2dLayer* getBox2dLayer() const { return box2dLayer; }
@@ -312,6 +364,8 @@ public:
                         const std::string& font);
     void addDropInWaterEffect(int, const engine::Vec2&) {}
     const std::vector<engine::skeletal::ArmatureDisplay*>& getAnims() const { return anims; }
+    // Gives back the score numbers and praise banners still showing (the board's clear).
+    void returnEffects();
 
     // --- what the dropping, physics, cover and witch rules provide ----------------------
     // One owed drop search.
@@ -378,6 +432,18 @@ protected:
     // The touch being tracked from its start or move to its end (a copy: the dispatcher owns
     // the engine's touch).
     std::optional<engine::Touch> touch;
+
+    // A bubble left the grid for good: the witch, animal and devil records, the docked shots and
+    // the elf forget it (a pooled bubble is borrowed again at once, so none may keep it).
+    void forgetClaims(Bubble* bubble);
+    // Moves a bubble inside the grid, as the wheels do: no goal changes hands.
+    void enterMoved(Bubble* bubble, const Grid2D& cell);
+    void startWheelStep();
+
+    bool gridMove_ = false;            // a bubble is being moved inside the grid
+    BubbleList dropFallen_;            // scratch: the bubbles one search let fall
+    std::vector<std::pair<Bubble*, int>> dropHeld_;  // scratch: covers and their cut-off bubbles
+    std::vector<Grid2D> makerCells_;   // cells the makers of one turn have taken
 
     CellIndex cellIndex;
     // Released shots and adders on the layer, waiting to join a list; cleared with the board.

@@ -15,6 +15,7 @@
 #include "game/game_model.h"
 #include "game/random_fraction.h"
 #include "game/score_effect.h"
+#include "game/word_art.h"
 #include "scene/ui_tool.h"
 
 namespace quorvane {
@@ -206,6 +207,16 @@ void GameModel::addScoreEffect(int points, float scale, const engine::Vec2& posi
     // On the board before it starts: a clip that ends at once takes it off again.
     addChild(number, 80000);
     number->init(points, clip, font);
+}
+
+void GameModel::returnEffects() {
+    // Taken first: each return takes the node off the board.
+    std::vector<RootObject*> showing;
+    for (engine::Node* child : getChildren()) {
+        if (auto* number = dynamic_cast<ScoreEffect*>(child)) showing.push_back(number);
+        if (auto* praise = dynamic_cast<WordArt*>(child)) showing.push_back(praise);
+    }
+    for (RootObject* effect : showing) effect->returnToPool();
 }
 
 }  // namespace quorvane

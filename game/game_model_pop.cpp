@@ -286,7 +286,7 @@ void GameModel::doAddBubbleEffect(const engine::Vec2& world, int shots) {
         const engine::Vec2 r = s - p;
         const engine::Vec2 q = p + engine::Vec2(r.x * std::cos(a) - r.y * std::sin(a), r.x * std::sin(a) + r.y * std::cos(a));
         light->setPosition(p);
-        light->getAnimation()->play("idle", -1);
+        light->getAnimation()->play("idle", 0);
         engine::ParticleSystem* stars = UITool::createPsq(kAddStarFile, false);
         if (stars) light->addChild(stars);
         light->getEventDispatcher()->setEnabled(true);

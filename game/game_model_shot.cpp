@@ -9,6 +9,7 @@
 #include "game/game_manager.h"
 #include "game/game_model.h"
 #include "scene/sound_manager.h"
+#include "scene/ui_tool.h"
 
 namespace quorvane {
 
@@ -53,7 +54,13 @@ void GameModel::onRunUpdate(float dt) {
         }
         if (result == Bubble::Pop) {
             runBubbles.erase(runBubbles.begin() + static_cast<std::ptrdiff_t>(i));
-            shot->doDock(bubbleParent, true);
+            if (shot->isInvalidGrid2D()) {
+                // No cell to glide into: it pops where it stopped.
+                shot->removeTailing();
+                UITool::changeParent(shot, bubbleParent);
+            } else {
+                shot->doDock(bubbleParent, true);
+            }
             countRotateDegrees(shot);
             addBubbleToDelayPopVector(shot, 0.1f, false, true);
             continue;

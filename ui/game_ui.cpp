@@ -1,5 +1,6 @@
 #include "ui/game_ui.h"
 
+#include <algorithm>
 #include <new>
 
 #include "data/storage_data.h"
@@ -48,16 +49,17 @@ void GameUI::doEnter() {}
 void GameUI::showTarget() {}
 void GameUI::completeTarget() {}
 
-void GameUI::flyTargetEffect(engine::Node* node, engine::Action* call) {
-    if (!node || !call) return;
-    // TODO(in-level display): the jump to the goal icon.
-    if (node->getParent()) {
-        UITool::changeParent(node, this);
-        node->setLocalZOrder(80002);
-    } else {
-        addChild(node, 80002);
-    }
-    node->runAction(call);
+void GameUI::flyTargetEffect(engine::Node* node, std::function<void()> call) {
+    if (!node) return;
+    addChild(node, 80002);
+    const float d = node->getPosition().distance(goalPoint_);
+    const float seconds = std::max(3.0f * d / 1200.0f, 1.0f);
+    node->runAction(engine::Sequence::create({
+        engine::EaseSineInOut::create(engine::JumpTo::create(seconds, goalPoint_, -150.0f, 1)),
+        engine::CallFunc::create([call = std::move(call)] {
+            if (call) call();
+        }),
+    }));
 }
 
 void GameUI::useProp(ItemID id) {

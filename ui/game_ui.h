@@ -1,12 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "data/storage_types.h"
+#include "engine/math.h"
 #include "scene/base_ui.h"
 
 namespace engine {
-class Action;
 class Node;
 }  // namespace engine
 
@@ -37,6 +38,11 @@ public:
     virtual void doEnter();         // state 1: the display's entry
     virtual void showTarget();      // state 7: the level-goal intro
     virtual void completeTarget();  // the goal is met
+    // Flies a goal item (added at z 80002) to the goal point, then runs the call.
+    virtual void flyTargetEffect(engine::Node* node, std::function<void()> call);
+    // TODO(level flow): recorded from "TargetIcon" once the display has its layout.
+    void setGoalPoint(const engine::Vec2& point) { goalPoint_ = point; }
+    const engine::Vec2& getGoalPoint() const { return goalPoint_; }
 
     // What the level's counters and hand-offs ask of the display. The looks (score roll and
     // bar, star flights, goal text, prop slots, top-bar fade) land with the screen.
@@ -45,9 +51,6 @@ public:
     virtual void updateScoreBar(float /*percent*/) {}
     virtual void flyStarEffect(int /*star*/) {}
     virtual void updateTarget(const std::string& /*text*/) {}
-    // Flies the goal item to the goal icon, then runs the call. Until the goal icon exists the
-    // item is not flown: the call runs at once so that the goal still counts.
-    virtual void flyTargetEffect(engine::Node* node, engine::Action* call);
     virtual void changeGameTopOpacity(bool /*opaque*/) {}
     virtual void preuseProp(ItemID /*id*/) {}
     virtual void giveupProp(ItemID /*id*/) {}
@@ -68,6 +71,8 @@ public:
 
 protected:
     GameUI() = default;
+
+    engine::Vec2 goalPoint_;
 
 private:
     GameBackground* gameBg_ = nullptr;  // a child of the display, not owned

@@ -80,7 +80,7 @@ protected:
             if (c == '/') c = '_';
         }
         path_ = engine::FileUtils::getInstance().getWritablePath() + "level-save-" + name + ".txt";
-        std::remove(path_.c_str());
+        removeFiles();
         engine::WallClock::setFixed(kNow);
         loadSave();
     }
@@ -90,7 +90,7 @@ protected:
         resetServices();
         LocalData::destroyInstance();
         engine::SettingsStore::setFilePath("");
-        std::remove(path_.c_str());
+        removeFiles();
         engine::WallClock::reset();
     }
 
@@ -129,11 +129,17 @@ protected:
         engine::SettingsStore::getInstance().flush();
         resetServices();
         engine::SettingsStore::setFilePath("");
-        std::remove(path_.c_str());
+        removeFiles();
         loadSave();
     }
 
     StorageData* storage() { return StorageData::getInstance(); }
+
+    // The settings file and its journal.
+    void removeFiles() {
+        std::remove(path_.c_str());
+        std::remove((path_ + ".journal").c_str());
+    }
 
     std::string path_;
 };
