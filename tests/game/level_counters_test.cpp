@@ -79,7 +79,7 @@ TEST_F(Counters, TheGoalUpdatersMoveTheirCountsTheSoundAndTheText) {
     struct Case {
         const char* name;
         GameType mode;
-        void (GameManager::*op)(bool, int);
+        enum Op { All, Found, Shown } op;
         bool up;
         int n;
         int shown, found;  // from 5 and 5
@@ -87,13 +87,13 @@ TEST_F(Counters, TheGoalUpdatersMoveTheirCountsTheSoundAndTheText) {
         const char* text;  // null: the text is not refreshed
     };
     const Case cases[] = {
-        {"all up", GameType::Witch, &GameManager::updateAllTarget, true, 2, 7, 7, 1, "7/9"},
-        {"all down", GameType::Witch, &GameManager::updateAllTarget, false, 1, 4, 4, 0, "4/9"},
-        {"found up", GameType::Star, &GameManager::updateTarget, true, 1, 5, 6, 0, nullptr},
-        {"found down", GameType::Star, &GameManager::updateTarget, false, 1, 4, 4, 0, "4/9"},
-        {"shown up, star level shows found", GameType::Star, &GameManager::updateShowTarget, true, 1, 6, 5, 1, "5/9"},
-        {"shown up, witch level shows shown", GameType::Witch, &GameManager::updateShowTarget, true, 1, 6, 5, 1, "6/9"},
-        {"shown down", GameType::Bird, &GameManager::updateShowTarget, false, 2, 3, 3, 0, "3/9"},
+        {"all up", GameType::Witch, Case::All, true, 2, 7, 7, 1, "7/9"},
+        {"all down", GameType::Witch, Case::All, false, 1, 4, 4, 0, "4/9"},
+        {"found up", GameType::Star, Case::Found, true, 1, 5, 6, 0, nullptr},
+        {"found down", GameType::Star, Case::Found, false, 1, 4, 4, 0, "4/9"},
+        {"shown up, star level shows found", GameType::Star, Case::Shown, true, 1, 6, 5, 1, "5/9"},
+        {"shown up, witch level shows shown", GameType::Witch, Case::Shown, true, 1, 6, 5, 1, "6/9"},
+        {"shown down", GameType::Bird, Case::Shown, false, 2, 3, 3, 0, "3/9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +102,17 @@ TEST_F(Counters, TheGoalUpdatersMoveTheirCountsTheSoundAndTheText) {
         gm_->gameInfo.shown = 5;
         gm_->gameInfo.found = 5;
         sounds();
-        (gm_->*c.op)(c.up, c.n);
+        switch (c.op) {
+            case Case::All:
+                gm_->updateAllTarget(c.up, c.n);
+                break;
+            case Case::Found:
+                gm_->updateTarget(c.up, c.n);
+                break;
+            case Case::Shown:
+                gm_->updateShowTarget(c.up, c.n);
+                break;
+        }
         EXPECT_EQ(gm_->gameInfo.shown, c.shown);
         EXPECT_EQ(gm_->gameInfo.found, c.found);
         const std::vector<int> played = sounds();

@@ -10,6 +10,8 @@
 #include "engine/clock.h"
 #include "engine/file_utils.h"
 #include "engine/settings_store.h"
+#include "game/score_effect.h"
+#include "game/word_art.h"
 #include "level_board_fixture.h"
 #include "platform/ads_manager.h"
 #include "platform/social_manager.h"
@@ -86,6 +88,13 @@ protected:
     }
 
     void TearDown() override {
+        // The boards give back the score numbers and banners still showing; then their pools go.
+        if (model_) model_->removeFromParentAndCleanup(true);
+        model_ = nullptr;
+        if (board_) board_->removeFromParentAndCleanup(true);
+        board_ = nullptr;
+        RootObject::clearPool(ScoreEffect::getTypeIndex());
+        RootObject::clearPool(WordArt::getTypeIndex());
         LevelBoard::TearDown();
         resetServices();
         LocalData::destroyInstance();
