@@ -9,22 +9,6 @@
 namespace quorvane::test {
 namespace {
 
-// A board whose work cycle (chompers, wheels, shells, arrows, makers: none on this level)
-// ends as the real one does, with state 11.
-class WinningBoard : public PlayBoard {
-public:
-    static WinningBoard* create() {
-        auto* board = new WinningBoard();
-        board->init();
-        board->autorelease();
-        return board;
-    }
-    void doWork() override { GameManager::getInstance()->setGameState(game::WorkDone); }
-
-protected:
-    WinningBoard() = default;
-};
-
 class LevelWon : public SavedLevel {
 protected:
     bool opened(int flag) const {
@@ -54,7 +38,7 @@ TEST_F(LevelWon, TheSaveHoldsTheWinOnceAndASecondStartReadsItBack) {
     const int pool = storage()->getFlowerRoom()->star;
     ASSERT_EQ(storage()->getUnlockLevel(), 1);
     ASSERT_TRUE(gm_->gotoGame(1));
-    model_ = WinningBoard::create();
+    model_ = PlayBoard::create();
     scene_->addChild(model_);
     display = RecordingDisplay::create(&calls);
     ui_ = display;
