@@ -96,6 +96,7 @@ void Emitter::initEmitter(const engine::ui::Widget::TouchCallback& onTouch) {
 void Emitter::onInit() {
     GameManager* gm = GameManager::getInstance();
     if (gm->gameInfo.magic_array) {
+        gm->useItem(MagicArray);
         gm->gameInfo.magic_array = false;
         ++gm->gameInfo.magic_array_used;
         shownCount_ = 2;

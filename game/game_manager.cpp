@@ -95,6 +95,12 @@ void GameManager::resetLevelCounters() {
     tipProp_ = 0;
     lastType1_ = -1;
     lastType2_ = -1;
+    winRecorded_ = false;
+    winFirstClear_ = false;
+    winStars_ = 0;
+    winCrown_ = false;
+    winAnimated_ = false;
+    sucDone_ = false;
 }
 
 // --- game states ----------------------------------------------------------------------------
@@ -164,17 +170,16 @@ void GameManager::runEntryAction(game::State state) {
             if (gameModel_) gameModel_->doWork();
             break;
         case game::Revive:
-            // TODO(level-flow): gotoRevive() opens the revive offer.
+            gotoRevive();
             break;
         case game::Failed:
-            // TODO(level-flow): gotoFail() opens the fail screen.
+            gotoFail();
             break;
         case game::Won:
-            // TODO(level-flow): gotoSuc() records the won level.
+            gotoSuc();
             break;
         case game::WinAnimation:
-            if (gameModel_) gameModel_->gotoWinAni();
-            AdsManager::getInstance()->hideBannerAds();
+            gotoWinAni();
             break;
         case game::DropAll:
             if (gameModel_) gameModel_->dropAllBubbles();

@@ -16,8 +16,9 @@
 class b2World;
 
 namespace engine {
+class Action;
 class Node;
-}
+}  // namespace engine
 
 namespace quorvane {
 
@@ -122,6 +123,41 @@ public:
     void onPause() {}
     void onResume() {}
     void clearDragonBones() {}
+
+    // --- level flow and the screens at its turning points ------------------------------------
+    // One more level start for the lucky-draw hint; the tutorial of levels 1, 4, 9 and 14, or
+    // play at once.
+    void showTutorial();
+    // The tutorial of a level ("free_bird", ...), empty for a level without one.
+    static const char* tutorialName(int level);
+    void gotoRevive();
+    void gotoFail();
+    // The won level's hand-off after the score tally: once per attempt.
+    void gotoSuc();
+    void recordSuc();
+    // The end of the board's win animation: the final stars and the score tally.
+    void gotoStatsScore();
+    void gotoWinAni();
+    // Leaves the level for the farm hub; `next` asks the hub for the next level's start screen.
+    void gotoMap(bool next);
+    // The level start screen over the display, for a retry or a replay.
+    void gotoLevel(bool hideDisplay);
+    void onRetry();
+    void onFailRetry();
+    void onReplay();
+    void giveUpGame();
+    bool isContinue() const { return continue_; }
+    void setContinue(bool next) { continue_ = next; }
+    // The task kind of a won level's goal, by level kind; -1 for none.
+    static int taskKind(GameType type);
+    // Records the won level in the save store from the counters as they stand, the shots left
+    // counted at 500 each when `withShotBonus` (the win animation has not added them yet). The
+    // first call of an attempt records the win; later ones only raise its stars or add its
+    // crown. Answers whether anything was written.
+    bool recordWin(bool withShotBonus);
+    // The stars a final score gives: the highest threshold reached, never fewer than `stars`.
+    static int finalStars(const GameInfo& info, int score);
+    bool isWinRecorded() const { return winRecorded_; }
 
     // --- items waiting for the item pop-up and the props a video may grant ----------------
     // Grants the amount (StorageData::bonusItem with the source) and adds it to the waiting
@@ -232,10 +268,42 @@ public:
     void supplyVirtualShoot(int n);
     // The board shows the shots shown: the displayed total less the shots used.
     void updateShootText();
+    bool isRemainShoot() const { return gameInfo.shoot > gameInfo.used; }
+    bool isNoShoot() const { return gameInfo.used == 0; }
+    // A board exists and it is ready to shoot.
+    bool isCanUseProp() const;
     bool preuseProp(ItemID id);
-    // Always true: when the board gave the armed prop up, its extra shot is taken back.
+    // When the board gave the armed prop up, its extra shot is taken back; answers whether it
+    // gave one up.
     bool giveupProp(ItemID id);
     void useProp(ItemID id);
+    // Spends the chosen pre-level prop (MagicArray or AddFive) the level is now using, unless
+    // the bonus box or a guide gave it; false when that prop was not chosen.
+    bool useItem(ItemID id);
+    bool isVideoItem(ItemID id);
+    void findLevelEmptyItem();
+    // With `revive` the board brings `shots` more; otherwise the level is lost.
+    void doRevive(bool revive, int shots);
+    bool isCanRevive() const { return reviveAmout_ < 2; }
+    // The balloon's gift: 20 to 49 gold and one in-level prop.
+    void randomSupply();
+    void addItem(const std::string& name, int amount, int source);
+    void addItem(const std::vector<Item>& items, int source);
+    bool canTipLucky() const { return tipLucky_ >= tipLuckyLimit_; }
+    // `drawn`: the player spun; otherwise the next hint waits two more level starts.
+    void resetTipLucky(bool drawn);
+    bool isDoubleTime() const;
+    void updateHotTime(bool on);
+    // Shows the score and its bar without adding anything.
+    void updateScore();
+    void updateStar() {}
+    // Raises found by 1 for the goal bubble kind of the level's kind.
+    void updateTarget(int type);
+    // A Bezier move from `from` to `to` bent by `angle` degrees about the start; duration -1
+    // means the distance / 1000 s, distance -1 the midpoint as pivot.
+    static engine::Action* createFlyBezier(const engine::Vec2& from, const engine::Vec2& to, float angle,
+                                           float duration, float distance, bool autoSide);
+    void addDropInWaterEffect(int points, const engine::Vec2& position);
     void changeGameTopOpacity(bool restore);
     void updateAllTarget(bool up, int n);
     void updateTarget(bool up, int n);
@@ -296,6 +364,14 @@ private:
     std::vector<int> presetTypes_;        // colours of the first shots
     std::vector<int> remainTypes_;        // the one or two colours left on the board
     std::vector<Grid2D> snapCandidates_;  // scratch of correctGrid2D, kept to avoid allocations
+    // The attempt's win: recorded in the save store (with what), and handed to the success
+    // screen. Cleared with the level's counters.
+    bool winRecorded_ = false;
+    bool winFirstClear_ = false;
+    int winStars_ = 0;
+    bool winCrown_ = false;
+    bool winAnimated_ = false;
+    bool sucDone_ = false;
 };
 
 }  // namespace quorvane

@@ -1,7 +1,10 @@
 // What the board asks of the level's counters: shots, the prop balls and the goal counts.
+#include <cstdio>
+
 #include "game/game_manager.h"
 #include "game/game_model.h"
 #include "scene/sound_manager.h"
+#include "ui/game_ui.h"
 
 namespace quorvane {
 
@@ -20,18 +23,18 @@ void GameManager::updateShootText() {
 }
 
 bool GameManager::preuseProp(ItemID id) {
-    // TODO(level-flow): the display shows the armed prop (GameUI::preuseProp).
-    return gameModel_ && gameModel_->preuseProp(id);
+    if (!gameModel_ || !gameModel_->preuseProp(id)) return false;
+    if (gameUI_) gameUI_->preuseProp(id);
+    return true;
 }
 
 bool GameManager::giveupProp(ItemID id) {
-    if (gameModel_ && gameModel_->giveupProp(id)) {
-        gameInfo.shoot -= 1;
-        gameInfo.virtual_shoot -= 1;
-        updateShootText();
-        gameState_ = game::PropGivenUp;
-        // TODO(level-flow): the display takes the prop back (GameUI::giveupProp).
-    }
+    if (!gameModel_ || !gameModel_->giveupProp(id)) return false;
+    gameInfo.shoot -= 1;
+    gameInfo.virtual_shoot -= 1;
+    updateShootText();
+    gameState_ = game::PropGivenUp;
+    if (gameUI_) gameUI_->giveupProp(id);
     return true;
 }
 
@@ -49,11 +52,11 @@ void GameManager::useProp(ItemID id) {
         default:
             return;
     }
-    // TODO(level-flow): the display hears that the prop was used.
+    if (gameUI_) gameUI_->useProp(id);
 }
 
-void GameManager::changeGameTopOpacity(bool) {
-    // TODO(level-flow): the display dims its top bar while the player aims.
+void GameManager::changeGameTopOpacity(bool opaque) {
+    if (gameUI_) gameUI_->changeGameTopOpacity(opaque);
 }
 
 void GameManager::updateAllTarget(bool up, int n) {
@@ -69,7 +72,11 @@ void GameManager::updateAllTarget(bool up, int n) {
 }
 
 void GameManager::updateTargetText() {
-    // TODO(level-flow): the display's goal text "%d/%d".
+    if (!gameUI_) return;
+    // A star counts as soon as it is found; other goals once they have reached the goal icon.
+    char text[32];
+    std::snprintf(text, sizeof text, "%d/%d", isStarLevel() ? gameInfo.found : gameInfo.shown, gameInfo.target);
+    gameUI_->updateTarget(text);
 }
 
 }  // namespace quorvane

@@ -279,6 +279,7 @@ void GameModel::takeShotBubble() {
 void GameModel::initShootBubble() {
     GameInfo& info = manager()->gameInfo;
     if (info.add_five) {
+        manager()->useItem(AddFive);
         info.add_five = false;
         ++info.add_five_used;
         reviveGame(5);
@@ -400,14 +401,6 @@ void GameModel::removeAnim(engine::skeletal::ArmatureDisplay* display) {
     anims.erase(it);
     disposeDisplay(display);
     display->release();
-}
-
-void GameModel::gotoWinAni() {
-    // TODO(level end): the win sequence.
-}
-
-void GameModel::dropAllBubbles() {
-    // TODO(level end): the whole board drops.
 }
 
 }  // namespace quorvane

@@ -83,9 +83,9 @@ public:
     void clearBubbles();
     void resetData();
     // A restart or the score tally: play values, physics, bubbles and actors reset.
-    void onReset();
-    void onRetry() {}
-    void onReplay();
+    virtual void onReset();
+    virtual void onRetry() {}
+    virtual void onReplay();
     void clearBaseData() {}
     void updateHot(bool) {}
 
@@ -106,6 +106,21 @@ public:
     // Whether running out of shots is a real failure; always so.
     virtual bool realFailed() { return true; }
 
+    // --- the end of a level ---------------------------------------------------------------
+    // The board's part of recording a win: the goal stars go, the board slides down.
+    virtual void gotoSuc();
+    // What the win animation waits before the score tally, in seconds (set by gotoWinAni).
+    float getWinWait() const { return winWait_; }
+    void statsScore();
+    void replayGame();
+    // n steps from the cell in a direction (column, row steps of the fixed table); any other
+    // direction answers the cell.
+    Grid2D getGrid2D(const Grid2D& cell, ZDirection d, int n) const;
+    void startComboTimer(float seconds) { comboTime = seconds; }
+    bool useProp(ItemID) { return false; }
+    void doCompleteTarget() {}
+    void updateShootText(const std::string&) {}
+
     // --- input --------------------------------------------------------------------------
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
@@ -125,8 +140,8 @@ public:
     bool preuseProp(ItemID id);
     bool giveupProp(ItemID id);
     void reviveGame(int shots);
-    void initWinAni();
-    void gotoFailed();
+    virtual void initWinAni();
+    virtual void gotoFailed();
     void autoShootBubble();
 
     // --- building the board -------------------------------------------------------------
@@ -441,6 +456,7 @@ protected:
     engine::ParticleSystem* shotParticle_ = nullptr;
     // The drop search's queue and its covers held up, kept for the same reason.
     BubbleList dropQueue_;
+    float winWait_ = 0.0f;
 };
 
 }  // namespace quorvane

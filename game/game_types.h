@@ -72,6 +72,9 @@ struct GameInfo {
     bool guide = false;
     bool add_five = false;     // five extra shots chosen on the level start screen
     bool magic_array = false;  // next-bubble preview chosen on the level start screen
+    // The choice came from the start screen's bonus box or its guide: nothing is spent for it.
+    bool add_five_free = false;
+    bool magic_array_free = false;
     int add_five_used = 0;
     int magic_array_used = 0;
     int rainbow_used = 0;

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <new>
 
+#include "data/storage_data.h"
 #include "engine/actions.h"
+#include "game/game_background.h"
+#include "game/game_manager.h"
+#include "game/game_model.h"
+#include "scene/guide_manager.h"
+#include "scene/ui_tool.h"
 
 namespace quorvane {
 
@@ -33,6 +39,11 @@ bool GameUI::init() {
     return BaseUI::init();
 }
 
+void GameUI::onUpdate(float dt) {
+    // TODO(in-level display): the balloon's refresh and the score roll.
+    if (GameModel* board = GameManager::getInstance()->getGameModel()) board->onUpdate(dt);
+}
+
 void GameUI::onInit() {}
 void GameUI::doEnter() {}
 void GameUI::showTarget() {}
@@ -49,6 +60,37 @@ void GameUI::flyTargetEffect(engine::Node* node, std::function<void()> call) {
             if (call) call();
         }),
     }));
+}
+
+void GameUI::useProp(ItemID id) {
+    GameManager* gm = GameManager::getInstance();
+    if (!GuideManager::getInstance()->isPropGuide(id, gm->getCurrentLevel())) {
+        StorageData::getInstance()->useItem(id, 1);
+    }
+    giveupProp(id);
+    updateProp(id, false);
+}
+
+void GameUI::showTutorial(const std::string& name) {
+    pushUI(UiIntent("", "", name, UiIntent::kDefaultZ, 0, TutorialFlag, PushAtStart), OpenState);
+}
+
+void GameUI::onRetry() {
+    if (gameBg_) gameBg_->onRetry();
+    GameManager::getInstance()->setGameState(game::SetUp);
+}
+
+void GameUI::onReplay() {
+    if (gameBg_) gameBg_->onReplay();
+}
+
+void GameUI::gotoSuc() {
+    if (gameBg_) gameBg_->gotoSuc();
+}
+
+void GameUI::onReset(bool hide) {
+    // TODO(in-level display): the prop slots' video badge goes.
+    if (hide) onHideUI("exit");
 }
 
 }  // namespace quorvane

@@ -3,11 +3,17 @@
 #include <functional>
 #include <string>
 
+#include "data/storage_types.h"
 #include "engine/math.h"
-
 #include "scene/base_ui.h"
 
+namespace engine {
+class Node;
+}  // namespace engine
+
 namespace quorvane {
+
+class GameBackground;
 
 // The in-level display: it builds the background and the board and registers them with the
 // game manager, which calls back into it at the level's turning points.
@@ -19,6 +25,12 @@ public:
     static GameUI* create(const std::string& name);
     using BaseUI::init;
     bool init() override;
+
+    // The scene's per-frame tick: the board's passes run from here.
+    void onUpdate(float dt) override;
+
+    virtual GameBackground* getGameBg() const { return gameBg_; }
+    virtual void setGameBg(GameBackground* background) { gameBg_ = background; }
 
     // The display's own work lands with the screen; until then these only mark where the
     // game states hand over to it.
@@ -32,10 +44,38 @@ public:
     void setGoalPoint(const engine::Vec2& point) { goalPoint_ = point; }
     const engine::Vec2& getGoalPoint() const { return goalPoint_; }
 
+    // What the level's counters and hand-offs ask of the display. The looks (score roll and
+    // bar, star flights, goal text, prop slots, top-bar fade) land with the screen.
+    // TODO(in-level display): the looks of these hooks.
+    virtual void updateScore(int /*score*/) {}
+    virtual void updateScoreBar(float /*percent*/) {}
+    virtual void flyStarEffect(int /*star*/) {}
+    virtual void updateTarget(const std::string& /*text*/) {}
+    virtual void changeGameTopOpacity(bool /*opaque*/) {}
+    virtual void preuseProp(ItemID /*id*/) {}
+    virtual void giveupProp(ItemID /*id*/) {}
+    // One of the prop is spent unless the level's prop guide teaches it for free.
+    virtual void useProp(ItemID id);
+    virtual void updateProp(int /*id*/, bool /*unused*/) {}
+    virtual void tipPropAI() {}
+
+    // The tutorial screen (46) with the clip name, over the display, which stays below.
+    virtual void showTutorial(const std::string& name);
+    // The level restarts on this display (state 0).
+    virtual void onRetry();
+    virtual void onReplay();
+    // The background slides down as the win is recorded.
+    virtual void gotoSuc();
+    // With `hide` the display hides with "exit" before a screen is pushed over it.
+    virtual void onReset(bool hide);
+
 protected:
     GameUI() = default;
 
     engine::Vec2 goalPoint_;
+
+private:
+    GameBackground* gameBg_ = nullptr;  // a child of the display, not owned
 };
 
 }  // namespace quorvane

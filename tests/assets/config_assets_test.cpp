@@ -12,6 +12,7 @@
 #include "data/player.h"
 #include "data/storage_data.h"
 #include "data/storage_types.h"
+#include "engine/file_utils.h"
 
 namespace quorvane {
 namespace {
@@ -432,6 +433,59 @@ TEST(ConfigAssets, AudioListsCoverEveryNumberPlayed) {
 }
 
 TEST(ConfigAssets, GetInfoIsAnObject) { load("data/getInfo.json"); }
+
+// What a shipped level file must hold beyond what the loader reads as defaults: a full score
+// (the star thresholds are its shares, and the score tally counts up in hundredths of it) and
+// the mode of its kind in the level index. Empty when the file is sound.
+std::string levelFileProblem(const rapidjson::Value& level, const std::string& type) {
+    if (!level.IsObject()) return "not an object";
+    const rapidjson::Value& maxStar = member(level, "max_star");
+    if (!maxStar.IsInt() || maxStar.GetInt() < 100) return "no \"max_star\" of at least 100";
+    const rapidjson::Value& mode = member(level, "mode");
+    int index = -1;
+    for (int i = 0; i < 5; ++i) {
+        if (type == kLevelTypes[i]) index = i;
+    }
+    if (!mode.IsInt() || mode.GetInt() != index) return "\"mode\" is not the index's " + type;
+    if (!member(level, "shoot").IsInt() || member(level, "shoot").GetInt() < 1) return "no shots";
+    return std::string();
+}
+
+TEST(ConfigAssets, TheLevelFileCheckRejectsWhatTheGameCannotScore) {
+    struct Case {
+        const char* text;
+        const char* type;
+        bool sound;
+    };
+    const Case cases[] = {
+        {R"({"shoot": 20, "mode": 0, "max_star": 3000})", "Star", true},
+        {R"({"shoot": 20, "mode": 0})", "Star", false},
+        {R"({"shoot": 20, "mode": 0, "max_star": 0})", "Star", false},
+        {R"({"shoot": 20, "mode": 0, "max_star": 99})", "Star", false},
+        {R"({"shoot": 20, "mode": 0, "max_star": "3000"})", "Star", false},
+        {R"({"shoot": 20, "mode": 1, "max_star": 3000})", "Star", false},
+        {R"({"shoot": 20, "mode": 4, "max_star": 3000})", "Witch", true},
+        {R"({"mode": 4, "max_star": 3000})", "Witch", false},
+        {R"([1, 2])", "Star", false},
+    };
+    for (const Case& c : cases) {
+        rapidjson::Document doc;
+        doc.Parse(c.text);
+        EXPECT_EQ(levelFileProblem(doc, c.type).empty(), c.sound) << c.text;
+    }
+}
+
+TEST(ConfigAssets, EveryShippedLevelFileHasAFullScoreAndItsKindsMode) {
+    const rapidjson::Document index = load("data/levelsInfo.json");
+    for (int n = 1; n <= StorageData::kLevelCount; ++n) {
+        const std::string path = "levels/level_" + std::to_string(n) + ".json";
+        if (!engine::FileUtils::getInstance().isFileExist(path)) continue;
+        rapidjson::Document level;
+        ASSERT_TRUE(JsonTool::loadJson(path, level)) << path;
+        const std::string type = JsonTool::GetString(member(index, ("level_" + std::to_string(n)).c_str()), "type", "");
+        EXPECT_EQ(levelFileProblem(level, type), "") << path;
+    }
+}
 
 }  // namespace
 }  // namespace quorvane

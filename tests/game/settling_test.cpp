@@ -180,7 +180,9 @@ TEST_F(Boards, WholeShotsFromReleaseToTheNextState) {
         {"a crystal on the way", {"GGGGGGGGGGG", "....G", "....C"}, Bubble::Blue, 4, 2, 0.0f, 10, 1, 99, 13, 30,
          game::LoadShot},
         {"the last shot", {"GGGGBBGGGGG"}, Bubble::Blue, 4, 0, 5.0f, 1, 1, 99, 9, 30, game::Revive},
-        {"the goal reached", {"GGGGBBGGGGG"}, Bubble::Blue, 4, 0, 5.0f, 10, 1, 0, 9, 30, game::WinAnimation},
+        // The win animation drops the whole board and counts the 9 shots left at 500 each.
+        {"the goal reached", {"GGGGBBGGGGG"}, Bubble::Blue, 4, 0, 5.0f, 10, 1, 0, 0, 30 + 9 * 500,
+         game::WinAnimation},
     };
     for (const WholeShot& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,99 @@
+// A level won on the board, stepped frame by frame from the shot to the success screen: the
+// save store holds the stars, the unlocked level and the stars for the flowers before the
+// win animation runs, raises them once for a crown bought in the tally, never twice, and a
+// second start reads them back.
+#include <string>
+
+#include "saved_level_fixture.h"
+
+namespace quorvane::test {
+namespace {
+
+class LevelWon : public SavedLevel {
+protected:
+    bool opened(int flag) const {
+        const std::string entry = "push " + std::to_string(flag) + " '' z1000 mode1 state1";
+        return std::count(calls.begin(), calls.end(), entry) > 0;
+    }
+    template <class Done>
+    bool stepUntil(Done done, int limit = 600) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            tick();
+        }
+        return done();
+    }
+    // One frame of the scene: the director's step, then the display's tick, which runs the board.
+    void tick() {
+        frames(1);
+        if (display) display->onUpdate(kFrame);
+    }
+    std::string stored(const std::string& key) { return engine::SettingsStore::getInstance().getStringForKey(key, ""); }
+
+    CallLog calls;
+    RecordingDisplay* display = nullptr;
+};
+
+TEST_F(LevelWon, TheSaveHoldsTheWinOnceAndASecondStartReadsItBack) {
+    const int pool = storage()->getFlowerRoom()->star;
+    ASSERT_EQ(storage()->getUnlockLevel(), 1);
+    ASSERT_TRUE(gm_->gotoGame(1));
+    model_ = PlayBoard::create();
+    scene_->addChild(model_);
+    display = RecordingDisplay::create(&calls);
+    ui_ = display;
+    scene_->addChild(display);
+    gm_->setGameModel(model_);
+    gm_->setGameUI(display);
+    gm_->setGameState(game::SetUp);
+    ASSERT_TRUE(stepUntil([this] { return gm_->getGameState() == game::Enter; }));
+    gm_->setGameState(game::LoadShot);
+    ASSERT_TRUE(stepUntil([this] { return gm_->getGameState() == game::Ready; }));
+
+    // One shot, straight up: a green bubble that matches nothing.
+    engine::Director::getInstance()->queueTouchBegan(0, aimPoint(90.0f));
+    frames(1);
+    engine::Director::getInstance()->queueTouchEnded(0, aimPoint(90.0f));
+    const bool won = stepUntil([this] { return gm_->getGameState() == game::WinAnimation; });
+    ASSERT_TRUE(won) << gm_->getGameState() << " used " << gm_->gameInfo.used;
+    EXPECT_EQ(gm_->gameInfo.used, 1);
+    EXPECT_EQ(gm_->gameInfo.score, 500);  // the shot left, counted by the animation's start
+    // The win is in the settings file before the animation has shown a frame of it.
+    engine::SettingsStore::getInstance().flush();
+    EXPECT_NE(stored("level_1").find("\"star\":1"), std::string::npos) << stored("level_1");
+    EXPECT_EQ(storage()->getUnlockLevel(), 2);
+    EXPECT_EQ(storage()->getLevel(2).state, StateUnlocked);
+    EXPECT_EQ(storage()->getFlowerRoom()->star, pool + 1);
+    EXPECT_FALSE(opened(10));
+
+    // The board drops, then the tally opens over the display.
+    ASSERT_TRUE(stepUntil([this] { return opened(10); }));
+    EXPECT_TRUE(model_->getAllBubbles().empty());
+    EXPECT_EQ(gm_->gameInfo.stars, 1);
+
+    // The tally's crown video: the full score and three stars; it closes with state 38.
+    gm_->gameInfo.score = gm_->gameInfo.max_star;
+    gm_->gameInfo.stars = 3;
+    gm_->setGameState(game::Won);
+    EXPECT_TRUE(opened(11));
+    gm_->setGameState(game::Won);
+    for (int i = 0; i < 40; ++i) tick();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "push 11 '' z1000 mode1 state1"), 1);
+    EXPECT_EQ(storage()->getFlowerRoom()->star, pool + 3);
+    EXPECT_EQ(storage()->getPlayer()->pass_level, 1);
+
+    // A second start of the save store on the same file.
+    loadSave();
+    const Level& level = storage()->getLevel(1);
+    EXPECT_EQ(level.star, 3);
+    EXPECT_EQ(level.real_star, 3);
+    EXPECT_EQ(level.state, StateFirstCrown);
+    EXPECT_EQ(storage()->getUnlockLevel(), 2);
+    EXPECT_EQ(storage()->getCurrentLevel(), 2);
+    EXPECT_EQ(storage()->getLevel(2).state, StateUnlocked);
+    EXPECT_EQ(storage()->getFlowerRoom()->star, pool + 3);
+    EXPECT_EQ(storage()->getPlayer()->pass_level, 1);
+}
+
+}  // namespace
+}  // namespace quorvane::test
