@@ -164,13 +164,13 @@ void GameManager::runEntryAction(game::State state) {
             if (gameModel_) gameModel_->doWork();
             break;
         case game::Revive:
-            // TODO(level-flow): gotoRevive() opens the revive offer.
+            gotoRevive();
             break;
         case game::Failed:
-            // TODO(level-flow): gotoFail() opens the fail screen.
+            gotoFail();
             break;
         case game::Won:
-            // TODO(level-flow): gotoSuc() records the won level.
+            gotoSuc();
             break;
         case game::WinAnimation:
             if (gameModel_) gameModel_->gotoWinAni();

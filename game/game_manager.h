@@ -122,6 +122,35 @@ public:
     void onResume() {}
     void clearDragonBones() {}
 
+    // --- the level's turning points and the screens they open -----------------------------
+    // Built with the end-of-level screens: each opens its screen over the display (mode 1,
+    // z 1000, the display waiting in state 1) or changes the scene through the screen manager.
+    bool isContinue() const { return continue_; }
+    void setContinue(bool next) { continue_ = next; }
+    // No shot fired in this attempt.
+    bool isNoShoot() const { return gameInfo.used == 0; }
+    // The cat cries and the revive offer opens (state 35).
+    void gotoRevive();
+    // The level is lost (state 36): the fail screen, its sound and the failure counted.
+    void gotoFail();
+    // The won level is recorded and the success screen opens (state 38).
+    void gotoSuc();
+    // The board's win sequence has ended: stars from the score and the score tally.
+    void gotoStatsScore();
+    // true: a revive of that many shots; false: the level fails.
+    void doRevive(bool revive, int shots);
+    // Leaves the level for the hub; `next` has the hub open the next level's start screen.
+    void gotoMap(bool next);
+    // The level start screen over the display, with the level number as its parameter.
+    void gotoLevel(bool hideDisplay);
+    // The level start screen has reloaded the level: the board restarts in place.
+    void onRetry();
+    void onFailRetry();
+    void onReplay();
+    // The give-up question over the display.
+    void giveUpGame();
+    void recordSuc();
+
     // --- items waiting for the item pop-up and the props a video may grant ----------------
     // Grants the amount (StorageData::bonusItem with the source) and adds it to the waiting
     // items, raising an entry of the same name.
@@ -259,6 +288,8 @@ private:
     // The wall test of a shot at a known world centre.
     void wallInfoAt(const engine::Vec2& p, float r, float moveRadian, IntersectInfo* info) const;
     void runEntryAction(game::State state);
+    // Opens a screen over the display, which stays below as its opener.
+    void openOverDisplay(int flag, const std::string& param);
     engine::Node* boardNode() const;
     bool isValidOnBoard(const Grid2D& cell) const;
     bool isFreeOrBreakable(const Grid2D& cell) const;

@@ -24,7 +24,6 @@ public:
     virtual void showTarget();      // state 7: the level-goal intro
     virtual void completeTarget();  // the goal is met
 
-protected:
     GameUI() = default;
 };
 
