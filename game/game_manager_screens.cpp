@@ -1,5 +1,8 @@
 // The level's turning points: the screens the game manager opens over the in-level display
 // (revive offer, fail, score tally, success, level start, give-up) and the ways out of a level.
+// Built with those screens as far as they need it; the display's own parts of these steps
+// (its reset, retry, replay and success slides) and the board's success slide land with the
+// display and the board.
 #include <string>
 
 #include "data/storage_data.h"
@@ -132,6 +135,7 @@ void GameManager::onFailRetry() {
 
 void GameManager::onReplay() {
     if (gameModel_) gameModel_->onReplay();
+    // The display's replay slide lands with the display.
     gotoLevel(false);
 }
 

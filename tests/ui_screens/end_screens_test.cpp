@@ -134,14 +134,12 @@ TEST_F(EndScreens, TallyOfAFullScoreBelowAHundredOrOfNoneStillEnds) {
         game->gameInfo.score = c.score;
         auto* tally = openAs<StatsScoreUI>(StatsScoreFlag, std::string(), display);
         ASSERT_NE(tally, nullptr);
-        tally->retain();  // looked at after it has gone
         step(0.9f);
         EXPECT_EQ(tally->getCounted(), c.counted);
         EXPECT_EQ(tally->getStatsState(), StatsScoreUI::kDoneState);
         EXPECT_GE(tally->getStep(), 1);
         step(2.0f);
         EXPECT_EQ(tally->getParent(), nullptr);
-        tally->release();
     }
 }
 

@@ -59,11 +59,21 @@ protected:
         UiIntent intent(std::string(), std::string(), param, UiIntent::kDefaultZ, 0, flag, PushAtStart);
         return manager->pushUI(intent, opener);
     }
+    // The screen is held until the test ends, so that it can be looked at after it has gone.
     template <class T>
     T* openAs(UIFlag flag, const std::string& param = std::string(), BaseUI* opener = nullptr) {
         T* ui = dynamic_cast<T*>(open(flag, param, opener));
+        if (ui) {
+            ui->retain();
+            held_.push_back(ui);
+        }
         stepFrames(1);
         return ui;
+    }
+    void TearDown() override {
+        for (BaseUI* ui : held_) ui->release();
+        held_.clear();
+        AppFixture::TearDown();
     }
     // An in-level display on the stack, registered with the game manager as the opener of the
     // end-of-level screens.
@@ -114,6 +124,7 @@ protected:
         heart->timer.end = static_cast<double>(kNow + left);
     }
 
+    std::vector<BaseUI*> held_;
     LevelHost host;
     SceneManager* manager = nullptr;
     StorageData* storage = nullptr;
