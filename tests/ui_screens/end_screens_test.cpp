@@ -167,6 +167,19 @@ TEST_F(EndScreens, AnEarnedCrownVideoResumesTheCountToTheFullScore) {
     EXPECT_TRUE(storage->getLevel(3).state == 19 || storage->getLevel(3).state == 18);
 }
 
+TEST_F(EndScreens, BubblesJumpEveryTenthWhileCountingAndGoBackToThePoolWithTheScreen) {
+    videoReady(false);
+    game->gameInfo.score = 1000;
+    auto* tally = openOver<StatsScoreUI>(StatsScoreFlag);
+    step(0.25f);  // counting: two or three bubbles on their 0.8 s jump
+    EXPECT_GE(tally->jumpingCount(), 2u);
+    EXPECT_LE(tally->jumpingCount(), 3u);
+    tally->onExitUI("exit");
+    step(0.5f);
+    ASSERT_EQ(tally->getParent(), nullptr);
+    EXPECT_EQ(tally->jumpingCount(), 0u);
+}
+
 TEST_F(EndScreens, TheBackKeyDoesNothingOnTheTally) {
     videoReady(true);
     game->gameInfo.score = 200;
