@@ -132,6 +132,7 @@ void GameModel::clearBubbles() {
     returnAll(runBubbles);
     returnAll(copyBubbles);
     returnAll(pending_);
+    returnEffects();
     activeChanged();
 }
 
@@ -383,22 +384,10 @@ void GameModel::removeAnim(engine::skeletal::ArmatureDisplay* display) {
     display->release();
 }
 
-// --- what the shot's cycle fills in ---------------------------------------------------------
-
-void GameModel::onUpdate(float dt) {
-    if (cat) cat->onUpdate(dt);
-    // TODO(shot cycle): flight, docking, pops, copies, covers, drops, physics and the state
-    // hand-offs run here, in that order.
-    if (manager()->isGaming() && emitter) emitter->onUpdate(dt);
-}
+// --- what the goal, witch and work-cycle rules fill in -------------------------------------
 
 void GameModel::statsTarget(Bubble*, bool) {
     // TODO(goals): the star of row 0 and the elf count here.
-}
-
-void GameModel::addBubbleToPopVector(Bubble* bubble) {
-    // TODO(shot cycle): the pop rules start the bubble's pop (an adder grants its shots).
-    addBubbleToVector(bubble, popBubbles);
 }
 
 void GameModel::initDevil() {
