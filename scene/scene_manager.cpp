@@ -23,6 +23,12 @@
 #include "scene/message_dialogs.h"
 #include "scene/transition_ui.h"
 #include "ui/game_ui.h"
+#include "ui/heart_ui.h"
+#include "ui/level_ui.h"
+#include "ui/relife_ui.h"
+#include "ui/reward_box_ui.h"
+#include "ui/stats_score_ui.h"
+#include "ui/success_ui.h"
 
 namespace quorvane {
 
@@ -124,6 +130,30 @@ BaseUI* SceneManager::createUI(UIFlag flag) {
                 break;
             case CommonFlag:
                 ui = CommonUI::create(layout);
+                break;
+            case FailFlag:
+                ui = FailUI::create(layout);
+                break;
+            case StatsScoreFlag:
+                ui = StatsScoreUI::create(layout);
+                break;
+            case SuccessFlag:
+                ui = SuccessUI::create(layout);
+                break;
+            case RelifeFlag:
+                ui = RelifeUI::create(layout);
+                break;
+            case GiveUpFlag:
+                ui = GiveUpUI::create(layout);
+                break;
+            case LevelFlag:
+                ui = LevelUI::create(layout);
+                break;
+            case HeartFlag:
+                ui = HeartUI::create(layout);
+                break;
+            case RewardBoxFlag:
+                ui = RewardBoxUI::create(layout);
                 break;
             case ExitFlag:
                 ui = createScreen<ExitUI>(layout);
@@ -308,6 +338,18 @@ void SceneManager::showIapMsgUI(const std::string& text) {
     if (!message) return;
     message->updateInfo(text);
     singletonScene->pushUI(message, kTopZ, 0);
+}
+
+void SceneManager::showPackageUI() {
+    IapManager* iap = IapManager::getInstance();
+    if (!iap->isAllowIap() || !iap->isNeedPackage()) return;
+    StorageData* storage = StorageData::getInstance();
+    if (storage->haveStarterPack()) {
+        showUI(StarterPackFlag, std::string());
+    } else if (storage->needTipSpecialPack()) {
+        showUI(SpecialPackFlag, std::string());
+    }
+    iap->setPackageAmount(0);
 }
 
 // --- the pending queue -------------------------------------------------------------------------

@@ -110,6 +110,9 @@ public:
     void showRequestUI(const std::string& text, float t);
     // The purchase message (48) with the host's text at z 3000.
     void showIapMsgUI(const std::string& text);
+    // A package offer when purchases are allowed and one is due: the starter package while it
+    // is on offer, else the special package when it should be offered; the counter restarts.
+    void showPackageUI();
 
     // --- the pending queue -----------------------------------------------------------------
     // The first request per code wins; code -1 is ignored.

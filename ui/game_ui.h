@@ -69,7 +69,6 @@ public:
     // With `hide` the display hides with "exit" before a screen is pushed over it.
     virtual void onReset(bool hide);
 
-protected:
     GameUI() = default;
 
     engine::Vec2 goalPoint_;

@@ -1,0 +1,267 @@
+// The level start and end screens' assets: every layout and prefab they load has the widgets
+// they look up and the clips they play, every picture a layout shows and every sprite frame
+// they name is in a sheet of the resource groups, every armature has the clips and slots they
+// play and use, every particle file reads, and the texts they fill exist in each language.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/json_tool.h"
+#include "engine/button.h"
+#include "engine/director.h"
+#include "engine/image_view.h"
+#include "engine/layout_loader.h"
+#include "engine/loading_bar.h"
+#include "engine/particle_system.h"
+#include "engine/skeletal_armature.h"
+#include "engine/skeletal_factory.h"
+#include "engine/sprite_frame.h"
+#include "engine/text.h"
+#include "engine/timeline.h"
+#include "engine/ui_layout.h"
+#include "scene/ui_tool.h"
+
+namespace quorvane {
+namespace {
+
+enum class Kind { Node, Layout, Button, ImageView, Text, LoadingBar, Widget };
+
+struct Widget {
+    const char* path;  // names from the root down, each found anywhere below the one before
+    Kind kind;
+};
+
+struct LayoutSpec {
+    const char* file;
+    std::vector<const char*> clips;
+    std::vector<Widget> widgets;
+};
+
+const std::vector<LayoutSpec>& layouts() {
+    static const std::vector<LayoutSpec> specs = {
+        {"ui/LevelUI.csb",
+         {"enter", "exit", "hide", "show"},
+         {{"CenterPanel/InfoPanel/Level", Kind::Text},
+          {"CenterPanel/InfoPanel/Score", Kind::Text},
+          {"CenterPanel/InfoPanel/PlayBtn", Kind::Button},
+          {"CenterPanel/InfoPanel/BoxBtn", Kind::Widget},
+          {"ExitBtn", Kind::Button}}},
+        {"ui/StatsScoreUI.csb",
+         {"enter", "exit"},
+         {{"CenterPanel/InfoPanel/ScoreBg/Star_0/Star", Kind::ImageView},
+          {"CenterPanel/InfoPanel/ScoreBg/Star_1/Star", Kind::ImageView},
+          {"CenterPanel/InfoPanel/ScoreBg/Star_2/Star", Kind::ImageView},
+          {"CenterPanel/InfoPanel/ScoreBg/ScoreBar", Kind::LoadingBar},
+          {"CenterPanel/InfoPanel/Crown/Crown", Kind::ImageView},
+          {"VideoBtn", Kind::Button},
+          {"ExitBtn", Kind::Button}}},
+        {"ui/SucUI.csb",
+         {"enter", "exit"},
+         {{"CenterPanel/InfoPanel/Level", Kind::Text},
+          {"CenterPanel/InfoPanel/Star0", Kind::ImageView},
+          {"CenterPanel/InfoPanel/Star1", Kind::ImageView},
+          {"CenterPanel/InfoPanel/Star2", Kind::ImageView},
+          {"CenterPanel/Wall/ReplayBtn", Kind::Button},
+          {"CenterPanel/Wall/NextBtn", Kind::Button},
+          {"CenterPanel/Wall/DoubleBtn/Mul", Kind::Text}}},
+        {"ui/RelifeUI.csb",
+         {"enter", "exit", "hide", "show"},
+         {{"CenterPanel/InfoPanel/PlayOnBtn/Num", Kind::Text},
+          {"CenterPanel/InfoPanel/VideoBtn", Kind::Button},
+          {"CenterPanel/InfoPanel/FXNode/TagetIcon", Kind::ImageView},
+          {"CenterPanel/InfoPanel/FXNode/TargetNum", Kind::Text},
+          {"ExitBtn", Kind::Button}}},
+        {"ui/FailUI.csb",
+         {"enter", "exit"},
+         {{"CenterPanel/InfoPanel/QuitBtn", Kind::Button}, {"CenterPanel/InfoPanel/RetryBtn", Kind::Button}}},
+        {"ui/GiveUpUI.csb",
+         {"enter", "exit"},
+         {{"CenterPanel/InfoPanel/LoseHeart", Kind::Node},
+          {"CenterPanel/InfoPanel/PlayOnBtn", Kind::Button},
+          {"CenterPanel/InfoPanel/GiveUpBtn", Kind::Button}}},
+        {"ui/HeartUI.csb",
+         {"enter", "exit", "hide", "show"},
+         {{"CenterPanel/InfoPanel/HeartTimer", Kind::Text},
+          {"CenterPanel/InfoPanel/RefillBtn/Price", Kind::Text},
+          {"CenterPanel/InfoPanel/VideoBtn", Kind::Button},
+          {"ExitBtn", Kind::Button}}},
+        {"ui/RewardBoxUI.csb",
+         {"enter", "exit"},
+         {{"CenterPanel/InfoPanel", Kind::Layout},
+          {"UIPanel/CDPanel/ConfirmBtn", Kind::Button},
+          {"UIPanel/CDPanel/VideoBtn", Kind::Button},
+          {"UIPanel/CDPanel/StageNode", Kind::Node},
+          {"UIPanel/CDPanel/BoxNode", Kind::Node}}},
+        {"prefabs/VideoNode.csb", {"idle"}, {}},
+        {"prefabs/StatsStar.csb", {"enter", "complete"}, {{"Star", Kind::ImageView}}},
+        {"prefabs/Crown.csb", {"complete"}, {{"Crown", Kind::ImageView}}},
+        {"prefabs/LoseHeartNode.csb", {"lose"}, {}},
+        {"prefabs/ItemNodeC.csb", {}, {{"Icon", Kind::ImageView}, {"Num", Kind::Text}}},
+        {"prefabs/CommonNode.csb",
+         {"show", "hide"},
+         {{"HeartPanel/Num", Kind::Text}, {"HeartPanel/Timer", Kind::Text}, {"GoldPanel/Num", Kind::Text}}},
+    };
+    return specs;
+}
+
+engine::Node* findPath(engine::Node* root, const std::string& path) {
+    engine::Node* node = root;
+    size_t start = 0;
+    while (node) {
+        const size_t slash = path.find('/', start);
+        node = node->findChildByNameDepthFirst(path.substr(start, slash == std::string::npos ? slash : slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return node;
+}
+
+bool isKind(engine::Node* node, Kind kind) {
+    switch (kind) {
+        case Kind::Node:
+            return node != nullptr;
+        case Kind::Layout:
+            return dynamic_cast<engine::ui::Layout*>(node) != nullptr;
+        case Kind::Button:
+            return dynamic_cast<engine::ui::Button*>(node) != nullptr;
+        case Kind::ImageView:
+            return dynamic_cast<engine::ui::ImageView*>(node) != nullptr;
+        case Kind::Text:
+            return dynamic_cast<engine::ui::Text*>(node) != nullptr;
+        case Kind::LoadingBar:
+            return dynamic_cast<engine::ui::LoadingBar*>(node) != nullptr;
+        case Kind::Widget:
+            return dynamic_cast<engine::ui::Widget*>(node) != nullptr;
+    }
+    return false;
+}
+
+void forEachNode(engine::Node* node, const std::function<void(engine::Node*)>& visit) {
+    visit(node);
+    for (engine::Node* child : node->getChildren()) forEachNode(child, visit);
+}
+
+rapidjson::Document load(const std::string& path) {
+    rapidjson::Document doc;
+    EXPECT_TRUE(JsonTool::loadJson(path, doc)) << path;
+    if (!doc.IsObject()) doc.SetObject();
+    return doc;
+}
+
+const char* const kLevelTypes[] = {"Star", "Bird", "Sprite", "Animal", "Witch"};
+
+class LevelScreenAssets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::LayoutLoader::clearCache();
+        // The sheets and the skeletal data of every resource group, as the boot screen loads them.
+        const rapidjson::Document table = load("data/ui_texture.json");
+        engine::SpriteFrameCache* cache = engine::Director::getInstance()->getSpriteFrameCache();
+        for (const auto& group : table["plist"].GetObject()) {
+            for (const auto& sheet : group.value.GetArray()) cache->addSpriteFramesWithFile(sheet.GetString());
+        }
+        engine::skeletal::Factory* factory = engine::skeletal::Factory::getInstance();
+        for (const auto& group : table["dragonBones"].GetObject()) {
+            for (const auto& base : group.value.GetArray()) {
+                const std::string path = base.GetString();
+                factory->loadSkeletonData(path + "_ske.json");
+                factory->loadTextureAtlasData(path + "_tex.json");
+            }
+        }
+    }
+    void TearDown() override {
+        engine::Director::destroyInstance();
+        engine::skeletal::Factory::destroyInstance();
+    }
+    static bool hasFrame(const std::string& name) {
+        return engine::Director::getInstance()->getSpriteFrameCache()->getSpriteFrameByName(name) != nullptr;
+    }
+};
+
+TEST_F(LevelScreenAssets, EveryLayoutHasTheWidgetsClipsAndPicturesItsScreenUses) {
+    for (const LayoutSpec& spec : layouts()) {
+        SCOPED_TRACE(spec.file);
+        engine::Node* root = engine::LayoutLoader::load(spec.file);
+        ASSERT_NE(root, nullptr) << engine::LayoutLoader::lastError();
+        for (const Widget& w : spec.widgets) EXPECT_TRUE(isKind(findPath(root, w.path), w.kind)) << w.path;
+        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(spec.file);
+        ASSERT_NE(timeline, nullptr);
+        for (const char* clip : spec.clips) EXPECT_TRUE(timeline->hasClip(clip)) << clip;
+        forEachNode(root, [&](engine::Node* node) {
+            std::string picture;
+            if (auto* image = dynamic_cast<engine::ui::ImageView*>(node)) picture = image->getPictureName();
+            if (auto* button = dynamic_cast<engine::ui::Button*>(node)) picture = button->getNormalPicture().name();
+            if (!picture.empty()) {
+                EXPECT_TRUE(hasFrame(picture)) << node->getName() << ": " << picture;
+            }
+        });
+    }
+}
+
+TEST_F(LevelScreenAssets, ThePropWidgetsOfTheStartScreenAreTaggedWithTheirItems) {
+    engine::Node* root = engine::LayoutLoader::load("ui/LevelUI.csb");
+    ASSERT_NE(root, nullptr);
+    std::vector<int> tags;
+    forEachNode(root, [&](engine::Node* node) {
+        auto* widget = dynamic_cast<engine::ui::Widget*>(node);
+        if (widget && widget->isTouchEnabled() && node->getTag() != engine::Node::kInvalidTag) tags.push_back(node->getTag());
+    });
+    EXPECT_EQ(tags, (std::vector<int>{2, 3}));
+}
+
+TEST_F(LevelScreenAssets, TheSpriteFramesTheScreensNameAreInTheSheets) {
+    for (const char* frame : {"uiCom(4).png", "uiCom(5).png", "Heart.png", "Gold.png"}) {
+        EXPECT_TRUE(hasFrame(frame)) << frame;
+    }
+    for (const char* type : kLevelTypes) EXPECT_TRUE(hasFrame(std::string("TargetIcon") + type + ".png")) << type;
+    for (const char* item : {"MagicArray", "AddFive", "RainbowBall", "FireBall", "LightningBall"}) {
+        EXPECT_TRUE(hasFrame(std::string(item) + ".png")) << item;
+    }
+}
+
+TEST_F(LevelScreenAssets, TheArmaturesHaveTheClipsAndSlotsTheScreensUse) {
+    struct ArmatureSpec {
+        std::string name;
+        std::vector<const char*> clips;
+        std::vector<const char*> slots;
+    };
+    std::vector<ArmatureSpec> specs = {
+        {"LevelBox", {"idle", "open", "idle_open"}, {"bubble"}},
+        {"Finger", {"idle"}, {}},
+        {"SucBox", {"idle", "open"}, {"light"}},
+        {"Stage", {"enter", "exit"}, {}},
+        {"StarBox", {"fall", "open", "exit"}, {"light"}},
+        {"CrownBox", {"fall", "open", "exit"}, {"light"}},
+    };
+    for (const char* type : kLevelTypes) specs.push_back({std::string("Win") + type, {"idleA", "idleB"}, {}});
+    for (const ArmatureSpec& spec : specs) {
+        SCOPED_TRACE(spec.name);
+        engine::skeletal::ArmatureDisplay* display =
+            engine::skeletal::Factory::getInstance()->buildArmatureDisplay(spec.name);
+        ASSERT_NE(display, nullptr);
+        for (const char* clip : spec.clips) EXPECT_TRUE(display->getAnimation()->hasAnimation(clip)) << clip;
+        for (const char* slot : spec.slots) EXPECT_NE(display->getArmature()->getSlot(slot), nullptr) << slot;
+        display->dispose();
+    }
+}
+
+TEST_F(LevelScreenAssets, TheParticlesAndTextsAreThere) {
+    for (const char* fx : {"fx/fx_heart.plist", "fx/fx_star.plist", "fx/fx_suc_light.plist", "fx/fx_reward_box.plist"}) {
+        EXPECT_NE(engine::ParticleSystem::create(fx), nullptr) << fx;
+    }
+    for (const char* lang : {"en", "de"}) {
+        const rapidjson::Document texts = load(std::string("data/") + lang + "/ui.json");
+        for (const char* key : {"Level", "HeartTimer", "Endless", "Full"}) {
+            ASSERT_TRUE(texts.HasMember(key) && texts[key].IsString()) << lang << " " << key;
+        }
+        // The number goes in by substitution: each text has its one place for it.
+        EXPECT_NE(std::string(texts["Level"].GetString()).find("%d"), std::string::npos) << lang;
+        EXPECT_NE(std::string(texts["HeartTimer"].GetString()).find("%s"), std::string::npos) << lang;
+    }
+}
+
+}  // namespace
+}  // namespace quorvane

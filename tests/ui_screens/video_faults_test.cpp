@@ -1,0 +1,231 @@
+// Every rewarded video of the level screens against the host's faults: no answer, an answer
+// after the screen has gone, the same answer twice, and a failed video. Each ends with no
+// screen stuck busy and at most one grant; an answer after the screen has gone keeps what was
+// earned without running any step of that screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "tests/game/board_fixture.h"
+#include "tests/ui_screens/level_screens_fixture.h"
+#include "ui/heart_ui.h"
+#include "ui/level_ui.h"
+#include "ui/relife_ui.h"
+#include "ui/reward_box_ui.h"
+#include "ui/stats_score_ui.h"
+#include "ui/success_ui.h"
+
+namespace quorvane::test {
+namespace {
+
+enum class Fault { NoAnswer, AfterClose, Twice, Failed };
+
+class VideoFaults;
+
+struct Video {
+    const char* placement;
+    std::function<BaseUI*(VideoFaults&)> open;  // the screen, ready for its video button
+    const char* button;
+    std::function<int(VideoFaults&)> grants;  // what was granted since open
+    int keptAfterClose;                       // the grants of an earned answer once the screen has gone
+};
+
+class VideoFaults : public LevelScreensFixture, public ::testing::WithParamInterface<std::tuple<int, Fault>> {
+public:
+    // For the cases' steps.
+    using LevelScreensFixture::game;
+    using LevelScreensFixture::gold;
+    using LevelScreensFixture::manager;
+    using LevelScreensFixture::openAs;
+    using LevelScreensFixture::pushes;
+    using LevelScreensFixture::storage;
+    using testsupport::AppFixture::step;
+
+    void SetUp() override {
+        LevelScreensFixture::SetUp();
+        display = openDisplay();
+        board = TestBoard::create();
+        scene()->addChild(board);
+        board->makeBubbleParent();
+        game->setGameModel(board);
+        game->setCurrentLevel(3);
+        storage->getPlayer()->level = 15;
+        GameInfo info;
+        info.one_star = 300;
+        info.two_star = 600;
+        info.three_star = 900;
+        info.max_star = 1000;
+        info.target = 5;
+        info.score = 400;
+        info.stars = 1;
+        game->gameInfo = info;
+        videoReady(true);
+        setGold(100);
+        setHearts(3, StateRunning);
+        for (ItemID id : {MagicArray, AddFive}) storage->getItem(id)->state = StateUnlocked;
+    }
+    void TearDown() override {
+        game->setGameModel(nullptr);
+        game->setGameUI(nullptr);
+        LevelScreensFixture::TearDown();
+    }
+
+    GameUI* display = nullptr;
+    TestBoard* board = nullptr;
+    int startIndex = 0;
+};
+
+unsigned seedForFive() {
+    for (unsigned seed = 1; seed < 10000; ++seed) {
+        std::srand(seed);
+        if (SuccessUI::multiplierFor(static_cast<int>(static_cast<double>(std::rand()) / 2147483648.0 * 100.0)) == 5) {
+            return seed;
+        }
+    }
+    return 1;
+}
+
+const std::vector<Video>& videos() {
+    static const std::vector<Video> list = {
+        {"level_item",
+         [](VideoFaults& f) -> BaseUI* {
+             f.manager->setSceneFlag(FarmFlag);
+             BaseUI* ui = f.openAs<LevelUI>(LevelFlag, "12");
+             f.step(0.5f);
+             return ui;
+         },
+         "BoxBtn",
+         [](VideoFaults& f) { return f.game->gameInfo.add_five + f.game->gameInfo.magic_array; }, 0},
+        {"crown",
+         [](VideoFaults& f) -> BaseUI* {
+             f.game->gameInfo.score = 700;
+             BaseUI* ui = f.openAs<StatsScoreUI>(StatsScoreFlag, std::string(), f.display);
+             f.step(1.5f);
+             return ui;
+         },
+         "VideoBtn",
+         [](VideoFaults& f) {
+             return (f.game->gameInfo.score == 1000 && f.game->gameInfo.stars == 3) + 10 * (f.pushes(SuccessFlag) > 1);
+         },
+         0},
+        {"double",
+         [](VideoFaults& f) -> BaseUI* {
+             std::srand(seedForFive());
+             BaseUI* ui = f.openAs<SuccessUI>(SuccessFlag, std::string(), f.display);
+             f.step(0.4f);
+             return ui;
+         },
+         "DoubleBtn",
+         [](VideoFaults& f) {
+             const int gained = f.gold() - 100;  // one star: 3 gold, or 15 doubled
+             return gained == 0 ? 0 : (gained == 3 || gained == 15) ? 1 : 99;
+         },
+         1},
+        {"revive",
+         [](VideoFaults& f) -> BaseUI* {
+             AdsManager::getInstance()->setReviveAmount(2);
+             BaseUI* ui = f.openAs<RelifeUI>(RelifeFlag, std::string(), f.display);
+             f.step(0.4f);
+             return ui;
+         },
+         "VideoBtn", [](VideoFaults& f) { return f.game->getReviveAmout(); }, 0},
+        {"heart",
+         [](VideoFaults& f) -> BaseUI* {
+             BaseUI* ui = f.openAs<HeartUI>(HeartFlag);
+             f.step(0.4f);
+             return ui;
+         },
+         "VideoBtn", [](VideoFaults& f) { return f.storage->getHeart()->amount - 3; }, 1},
+        {"rewardx2",
+         [](VideoFaults& f) -> BaseUI* {
+             zone::RewardBox* box = f.storage->getRewardBox(StarBox);
+             box->state = StateReady;
+             box->rewards.clear();
+             Item item;
+             item.id = "Gold";
+             item.amount = 100;
+             box->rewards.push_back(item);
+             f.startIndex = box->index;
+             BaseUI* ui = f.openAs<RewardBoxUI>(RewardBoxFlag, "StarBox");
+             f.step(4.0f);
+             return ui;
+         },
+         "VideoBtn",
+         [](VideoFaults& f) {
+             const int claims = f.storage->getRewardBox(StarBox)->index - f.startIndex;
+             const int gained = f.gold() - 100;
+             return claims + 10 * !(gained == 0 || gained == 100 || gained == 200);
+         },
+         1},
+    };
+    return list;
+}
+
+TEST_P(VideoFaults, EndsUsableWithAtMostOneGrant) {
+    const Video& video = videos()[static_cast<size_t>(std::get<0>(GetParam()))];
+    const Fault fault = std::get<1>(GetParam());
+    SCOPED_TRACE(video.placement);
+    BaseUI* screen = video.open(*this);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->getUIState(), ReadyState);
+    ASSERT_TRUE(press(video.button));
+    ASSERT_EQ(videoRequests(), 1u);
+    EXPECT_EQ(AdsManager::getInstance()->getPlacement(), video.placement);
+    EXPECT_EQ(screen->getUIState(), BusyState);
+    pressBack();  // nothing acts while the video is pending
+    EXPECT_EQ(video.grants(*this), 0);
+    screen->retain();  // looked at after it has gone
+    const size_t opened = pushes(SuccessFlag) + pushes(FailFlag) + pushes(GetItemFlag);
+
+    switch (fault) {
+        case Fault::NoAnswer:
+            step(AdsManager::kVideoTimeout + 1.0f);  // the bridge ends it as failed
+            break;
+        case Fault::AfterClose:
+            manager->popUI(screen);
+            stepFrames(2);
+            answerVideo(AdsManager::kVideoEarned);
+            EXPECT_EQ(video.grants(*this), video.keptAfterClose);
+            break;
+        case Fault::Twice:
+            answerVideo(AdsManager::kVideoEarned);
+            answerVideo(AdsManager::kVideoEarned);
+            break;
+        case Fault::Failed:
+            answerVideo(AdsManager::kVideoFailed);
+            break;
+    }
+    step(6.0f);
+    EXPECT_LE(video.grants(*this), 1);
+    if (fault == Fault::AfterClose) {
+        EXPECT_EQ(video.grants(*this), video.keptAfterClose);
+        // No step of the gone screen runs.
+        EXPECT_EQ(pushes(SuccessFlag) + pushes(FailFlag) + pushes(GetItemFlag), opened);
+    }
+    for (BaseUI* ui : scene()->getUIStack()) {
+        EXPECT_NE(ui->getUIState(), BusyState) << ui->getName();
+    }
+    if (screen->getParent()) {
+        EXPECT_EQ(screen->getUIState(), ReadyState);
+    }
+    screen->release();
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<int, Fault>>& info) {
+    const char* faults[] = {"NoAnswer", "AnswerAfterClose", "AnswerTwice", "Failed"};
+    std::string name = videos()[static_cast<size_t>(std::get<0>(info.param))].placement;
+    for (char& c : name) {
+        if (c == '_') c = 'X';
+    }
+    return name + "_" + faults[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryVideo, VideoFaults,
+                         ::testing::Combine(::testing::Range(0, 6),
+                                            ::testing::Values(Fault::NoAnswer, Fault::AfterClose, Fault::Twice,
+                                                              Fault::Failed)),
+                         caseName);
+
+}  // namespace
+}  // namespace quorvane::test
