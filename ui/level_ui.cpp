@@ -182,8 +182,8 @@ void LevelUI::onTEnd(engine::ui::Widget* widget) {
 void LevelUI::onTouchKeyBack() {
     if (!isTouchAvailable() || GuideManager::getInstance()->isGuiding(-1)) return;
     GameManager* game = GameManager::getInstance();
-    game->gameInfo.add_five = false;
-    game->gameInfo.magic_array = false;
+    changeSelected(AddFive, false);
+    changeSelected(MagicArray, false);
     const UIFlag scene = SceneManager::getInstance()->getSceneFlag();
     if (scene == GameFlag) {
         game->gotoMap(false);
@@ -202,10 +202,16 @@ bool LevelUI::isSelected(int id) const {
     return false;
 }
 
-void LevelUI::changeSelected(int id, bool selected) {
+void LevelUI::changeSelected(int id, bool selected, bool free) {
     GameInfo& info = GameManager::getInstance()->gameInfo;
-    if (id == MagicArray) info.magic_array = selected;
-    if (id == AddFive) info.add_five = selected;
+    if (id == MagicArray) {
+        info.magic_array = selected;
+        info.magic_array_free = selected && free;
+    }
+    if (id == AddFive) {
+        info.add_five = selected;
+        info.add_five_free = selected && free;
+    }
 }
 
 void LevelUI::selectProp(int id, bool fromTouch) {
@@ -222,7 +228,7 @@ void LevelUI::selectProp(int id, bool fromTouch) {
     if (guide) {
         if (guides->clickPropGuide(static_cast<ItemID>(id), 1)) {
             guides->onStep([] {});
-            changeSelected(id, true);
+            changeSelected(id, true, true);
         }
         return;
     }
@@ -259,10 +265,10 @@ void LevelUI::openBox() {
     const bool magic = static_cast<int>(2.0 * (static_cast<double>(std::rand()) / 2147483648.0)) == 1;
     boxBubble_ = RootObject::borrowObject<Bubble>();
     if (magic) {
-        changeSelected(MagicArray, true);
+        changeSelected(MagicArray, true, true);
         if (boxBubble_) boxBubble_->init(kMagicBubble, false);
     } else {
-        changeSelected(AddFive, true);
+        changeSelected(AddFive, true, true);
         if (boxBubble_) {
             boxBubble_->init(kAddBubble, false);
             boxBubble_->initAdd(5);

@@ -48,7 +48,8 @@ public:
 
     // fromTouch: the choice comes from a touch (only then may the prop offer open).
     void selectProp(int id, bool fromTouch);
-    void changeSelected(int id, bool selected);
+    // `free`: the choice came from the bonus box or the prop's guide, so the level spends nothing.
+    void changeSelected(int id, bool selected, bool free = false);
     bool isSelected(int id) const;
     void openBox();
     void animationListener(const engine::skeletal::EventObject& event);

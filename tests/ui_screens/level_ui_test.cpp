@@ -83,6 +83,11 @@ TEST_F(LevelStart, AnOwnedPropIsChosenAndUnchosenByItsWidget) {
     ASSERT_TRUE(press("AddFiveProp"));
     EXPECT_FALSE(info().add_five);
     EXPECT_EQ(storage->getItem(AddFive)->amount, 2);  // choosing spends nothing here
+    // An owned prop chosen here is paid for when the level uses it.
+    ASSERT_TRUE(press("AddFiveProp"));
+    EXPECT_FALSE(info().add_five_free);
+    EXPECT_TRUE(GameManager::getInstance()->useItem(AddFive));
+    EXPECT_EQ(storage->getItem(AddFive)->amount, 1);
 }
 
 TEST_F(LevelStart, ALockedPropDoesNothing) {
@@ -139,6 +144,12 @@ TEST_F(LevelStart, BelowUnlockLevelElevenTheBoxOpensFreeAndSetsOneFlag) {
     EXPECT_EQ(ui->getBoxBubble()->getParent()->getParent(), ui->getBox());  // in the slot "bubble"
     // The box opens once: its button is gone.
     EXPECT_FALSE(press("BoxBtn") && (info().add_five && info().magic_array));
+    // The box's prop is a gift: the level that uses it spends none of the player's.
+    const ItemID gift = info().add_five ? AddFive : MagicArray;
+    EXPECT_TRUE(info().add_five ? info().add_five_free : info().magic_array_free);
+    const int owned = storage->getItem(gift)->amount;
+    EXPECT_TRUE(GameManager::getInstance()->useItem(gift));
+    EXPECT_EQ(storage->getItem(gift)->amount, owned);
 }
 
 TEST_F(LevelStart, FromUnlockLevelElevenTheBoxCostsAVideo) {
