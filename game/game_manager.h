@@ -237,6 +237,24 @@ public:
     void updateAllTarget(bool up, int n);
     void updateTargetText();
 
+    // --- what the in-level display asks of the level ----------------------------------------
+    // A board exists and the level waits for a shot.
+    bool isCanUseProp() const;
+    // id is an in-level prop, the level's video prop, and a rewarded video is loaded.
+    bool isVideoItem(ItemID id) const;
+    // Grants 20 to 49 gold and one random in-level prop into the waiting items.
+    void randomSupply();
+    // Shows the current score and bar on the display, adding nothing.
+    void updateScore();
+    // The level's start: its tutorial screen, or play at once.
+    void showTutorial();
+    // The tutorial clip of a level, empty when it has none.
+    static const char* tutorialOf(int level);
+    // The settings panel's home and retry. TODO(level flow): the give-up screen and the level
+    // start screen are opened here until the level's hand-offs land.
+    void giveUpGame();
+    void onFailRetry();
+
     // --- shot colours -------------------------------------------------------------------
     // The colour of the next bubble; `avoidTriple` keeps new shots from three equal in a row.
     int randomBubbleType(bool avoidTriple);
