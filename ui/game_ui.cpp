@@ -225,6 +225,8 @@ void GameUI::onInit() {
 }
 
 void GameUI::doEnter() {
+    // A display without a layout (the board's own tests) leaves the level's start to its caller.
+    if (!root) return;
     BaseUI::onShowUI("init", [this] {
         setUIState(ReadyState);
         GameManager::getInstance()->showTutorial();
