@@ -1,0 +1,491 @@
+#include "app/play_runner.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "app/app_delegate.h"
+#include "data/storage_data.h"
+#include "data/storage_types.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/host_call.h"
+#include "engine/settings_store.h"
+#include "game/bubble.h"
+#include "game/cat.h"
+#include "game/game_manager.h"
+#include "game/game_model.h"
+#include "game/game_types.h"
+#include "game/sight_line.h"
+#include "scene/base_ui.h"
+#include "scene/scene_manager.h"
+#include "scene/singleton_scene.h"
+#include "ui/game_ui.h"
+
+namespace quorvane::play {
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kPi = 3.14159265f;
+constexpr long kFrameLimit = 100000000L;
+constexpr int kTouchId = 7;
+
+bool readLong(const char* text, long low, long high, long& out) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || !end || *end != '\0' || value < low || value > high) return false;
+    out = value;
+    return true;
+}
+
+std::string trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return std::string();
+    const size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+const char* stateName(int state) {
+    switch (state) {
+        case game::Cleared: return "cleared";
+        case game::SetUp: return "set up";
+        case game::Enter: return "enter";
+        case game::PhysicsLayer: return "physics layer";
+        case game::HelpElf: return "help elf";
+        case game::LoadShot: return "load shot";
+        case game::Adjust: return "adjust";
+        case game::Launcher: return "launcher";
+        case game::GoalIntro: return "goal intro";
+        case game::LevelProp: return "level prop";
+        case game::Devil: return "devil";
+        case game::WorkDone: return "work done";
+        case game::Ready: return "ready";
+        case game::Shooting: return "shooting";
+        case game::Flying: return "flying";
+        case game::Readjust: return "readjust";
+        case game::Swapping: return "swapping";
+        case game::PropArmed: return "prop armed";
+        case game::PropGivenUp: return "prop given up";
+        case game::Work: return "work";
+        case game::Revive: return "revive";
+        case game::Failed: return "failed";
+        case game::Won: return "won";
+        case game::WinAnimation: return "win animation";
+        case game::DropAll: return "drop all";
+        case game::ClearRemain: return "clear remain";
+        default: return "other";
+    }
+}
+
+// The aim line's origin in world space, or false without a cat.
+bool aimOrigin(GameModel* board, engine::Vec2& origin) {
+    Cat* cat = board ? board->getCat() : nullptr;
+    if (!cat || !cat->getSightLine()) return false;
+    origin = cat->getSightLine()->convertToWorldSpace(engine::Vec2(0.0f, 0.0f));
+    return true;
+}
+
+// Where a shot at `degrees` comes to rest, as the aim line traces it, and how many bubbles of
+// the shot's colour lie around that cell.
+struct Landing {
+    Grid2D cell{-1, -1};
+    int sameColour = -1;
+};
+
+Landing traceLanding(GameManager* manager, GameModel* board, const engine::Vec2& origin, float degrees, int colour) {
+    Landing landing;
+    const float a = degrees * kPi / 180.0f;
+    const engine::Vec2 to = origin + engine::Vec2(std::cos(a), std::sin(a)) * 3000.0f;
+    IntersectInfo info;
+    manager->findTargetPoint(origin, to, &info);
+    if (info.cellPoint.x == kFarPoint.x && info.cellPoint.y == kFarPoint.y) return landing;
+    landing.cell = manager->convertToGrid(info.cellPoint, true);
+    landing.sameColour = 0;
+    for (int d = 0; d < 6; ++d) {
+        const Bubble* near = board->findBubbleFromMap(landing.cell, static_cast<ZDirection>(d), 1);
+        if (near && near->getType() == colour) ++landing.sameColour;
+    }
+    return landing;
+}
+
+// The automatic player's choice: the aim whose landing cell touches most bubbles of the shot's
+// colour; ties go to the steeper shot.
+float chooseAngle(GameManager* manager, GameModel* board, const engine::Vec2& origin, int colour) {
+    float best = 90.0f;
+    int bestScore = -2;
+    float bestSteep = 1e9f;
+    for (float degrees = 15.0f; degrees <= 165.0f; degrees += 1.5f) {
+        const Landing landing = traceLanding(manager, board, origin, degrees, colour);
+        const float steep = std::fabs(degrees - 90.0f);
+        if (landing.sameColour > bestScore || (landing.sameColour == bestScore && steep < bestSteep)) {
+            best = degrees;
+            bestScore = landing.sameColour;
+            bestSteep = steep;
+        }
+    }
+    return best;
+}
+
+class Runner {
+public:
+    Runner(const Options& options, std::FILE* out) : options_(options), out_(out) {}
+    int run();
+
+private:
+    void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool bootToTitle();
+    int openLevel();
+    void shoot(float degrees);
+    void swap();
+    bool armProp(int prop);
+    void watchState();
+    bool ended() const;
+    void step();
+    unsigned long long frame() const { return director_ ? director_->getTotalFrames() : 0ULL; }
+
+    const Options& options_;
+    std::FILE* out_;
+    engine::Director* director_ = nullptr;
+    int lastState_ = game::Cleared - 1;
+    int shots_ = 0;
+    size_t scriptAt_ = 0;
+    long frames_ = 0;
+    int waitFrames_ = 0;
+};
+
+void Runner::line(const char* format, ...) {
+    std::fprintf(out_, "glimwick: frame %llu: ", frame());
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(out_, format, args);
+    va_end(args);
+    std::fputc('\n', out_);
+}
+
+void Runner::step() {
+    director_->step(kFrame);
+    ++frames_;
+}
+
+bool Runner::bootToTitle() {
+    glimwick_app_init(nullptr);
+    AppDelegate* app = glimwickAppDelegate();
+    if (!app || !app->run()) return false;
+    director_ = engine::Director::getInstance();
+    SceneManager* screens = SceneManager::getInstance();
+    // The boot screen's stages, then the title.
+    for (int i = 0; i < 600; ++i) {
+        step();
+        BaseUI* top = screens->getTopUI();
+        if (top && top->getUIFlag() == MainFlag && top->isTouchAvailable()) return true;
+    }
+    return false;
+}
+
+int Runner::openLevel() {
+    SceneManager* screens = SceneManager::getInstance();
+    if (options_.fromTitle && StorageData::getInstance()->getUnlockLevel() == 1) {
+        // A fresh save: a tap on the title takes the player straight into level 1.
+        BaseUI* title = screens->getTopUI();
+        engine::Node* start = title ? title->findChildByNameDepthFirst("StartBtn") : nullptr;
+        const engine::Vec2 at = start ? start->convertToWorldSpaceAR(engine::Vec2()) : engine::Vec2(405.0f, 400.0f);
+        director_->queueTouchBegan(kTouchId, at);
+        director_->queueTouchEnded(kTouchId, at);
+        step();
+        if (screens->isChangingUI()) return kEnded;
+        line("the title did not open level 1");
+        return kNoLevel;
+    }
+    if (!GameManager::getInstance()->gotoGame(options_.level)) {
+        std::fprintf(stderr, "glimwick: level file levels/level_%d.json cannot be loaded\n", options_.level);
+        return kNoLevel;
+    }
+    screens->changeUI(TransitionFlag, MainFlag, GameFlag);
+    return kEnded;
+}
+
+void Runner::watchState() {
+    const int state = GameManager::getInstance()->getGameState();
+    if (state == lastState_) return;
+    lastState_ = state;
+    line("state %d (%s)", state, stateName(state));
+}
+
+bool Runner::ended() const {
+    const int state = GameManager::getInstance()->getGameState();
+    return state == game::Won || state == game::Failed || state == game::Revive;
+}
+
+void Runner::shoot(float degrees) {
+    GameManager* manager = GameManager::getInstance();
+    GameModel* board = manager->getGameModel();
+    engine::Vec2 origin;
+    if (!aimOrigin(board, origin)) return;
+    Bubble* held = board->getCat()->getBubble();
+    const int colour = held ? held->getType() : -1;
+    const Landing landing = traceLanding(manager, board, origin, degrees, colour);
+    const float a = degrees * kPi / 180.0f;
+    const engine::Vec2 aim = origin + engine::Vec2(std::cos(a), std::sin(a)) * 300.0f;
+    const size_t flying = board->getRunBubbles().size();
+    director_->queueTouchBegan(kTouchId, aim);
+    director_->queueTouchMoved(kTouchId, aim);
+    step();
+    director_->queueTouchEnded(kTouchId, aim);
+    step();
+    ++shots_;
+    const bool fired = board->getRunBubbles().size() > flying || manager->getGameState() != game::Ready;
+    line("shot %d: angle %.1f, landing cell (%d, %d), colour %d, %s; popped -, dropped -, score %d", shots_,
+         degrees, landing.cell.x, landing.cell.y, colour, fired ? "fired" : "not taken",
+         manager->gameInfo.score);
+}
+
+void Runner::swap() {
+    GameModel* board = GameManager::getInstance()->getGameModel();
+    engine::Node* emitter = board ? board->findChildByNameDepthFirst("Emitter") : nullptr;
+    if (!emitter) {
+        line("swap: no launcher");
+        return;
+    }
+    const engine::Vec2 at = emitter->convertToWorldSpaceAR(engine::Vec2());
+    director_->queueTouchBegan(kTouchId, at);
+    director_->queueTouchEnded(kTouchId, at);
+    step();
+    line("swap");
+}
+
+bool Runner::armProp(int prop) {
+    GameManager* manager = GameManager::getInstance();
+    GameUI* display = manager->getGameUI();
+    engine::Node* slot = display ? display->findPropSlot(static_cast<ItemID>(prop)) : nullptr;
+    engine::Node* widget = slot ? slot->findChildByNameDepthFirst("Prop") : nullptr;
+    if (!widget) {
+        line("prop %s: no slot", itemName(prop).c_str());
+        return false;
+    }
+    const engine::Vec2 at = widget->convertToWorldSpaceAR(engine::Vec2());
+    director_->queueTouchBegan(kTouchId, at);
+    director_->queueTouchEnded(kTouchId, at);
+    step();
+    line("prop %s", itemName(prop).c_str());
+    return true;
+}
+
+int Runner::run() {
+    std::srand(options_.seed);
+    if (!bootToTitle()) {
+        std::fprintf(stderr, "glimwick: the game did not reach its title\n");
+        return kNoLevel;
+    }
+    const int opened = openLevel();
+    if (opened != kEnded) return opened;
+
+    while (frames_ < options_.maxFrames) {
+        watchState();
+        if (ended()) {
+            GameManager* manager = GameManager::getInstance();
+            const bool won = manager->getGameState() == game::Won;
+            line("result: %s, %d stars, score %d, %d shots used, %ld frames", won ? "won" : "lost",
+                 manager->gameInfo.stars, manager->gameInfo.score, manager->gameInfo.used, frames_);
+            return kEnded;
+        }
+        GameManager* manager = GameManager::getInstance();
+        GameModel* board = manager->getGameModel();
+        const bool ready = manager->getGameState() == game::Ready && board && board->getCat() &&
+                           board->getCat()->getBubble() && manager->getGameUI() &&
+                           manager->getGameUI()->isTouchAvailable();
+        if (ready && waitFrames_ <= 0) {
+            if (!options_.script.empty()) {
+                if (scriptAt_ < options_.script.size()) {
+                    const ScriptStep& next = options_.script[scriptAt_++];
+                    if (next.kind == ScriptStep::Kind::Angle) shoot(next.degrees);
+                    if (next.kind == ScriptStep::Kind::Swap) swap();
+                    if (next.kind == ScriptStep::Kind::Prop) armProp(next.prop);
+                    waitFrames_ = 2;
+                    continue;
+                }
+            } else if (options_.automatic) {
+                engine::Vec2 origin;
+                if (aimOrigin(board, origin)) {
+                    shoot(chooseAngle(manager, board, origin, board->getCat()->getBubble()->getType()));
+                    waitFrames_ = 2;
+                    continue;
+                }
+            }
+        }
+        if (waitFrames_ > 0) --waitFrames_;
+        step();
+    }
+    watchState();
+    line("out of frames: %ld frames passed, %d shots, the level did not end", frames_, shots_);
+    return kOutOfFrames;
+}
+
+}  // namespace
+
+bool parseScriptLine(const std::string& raw, ScriptStep& step) {
+    const std::string text = trim(raw);
+    if (text == "swap") {
+        step.kind = ScriptStep::Kind::Swap;
+        return true;
+    }
+    for (ItemID id : {RainbowBall, FireBall, LightningBall}) {
+        if (text == itemName(id)) {
+            step.kind = ScriptStep::Kind::Prop;
+            step.prop = id;
+            return true;
+        }
+    }
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const float degrees = std::strtof(text.c_str(), &end);
+    if (errno != 0 || !end || *end != '\0' || !std::isfinite(degrees) || degrees <= 0.0f || degrees >= 180.0f) {
+        return false;
+    }
+    step.kind = ScriptStep::Kind::Angle;
+    step.degrees = degrees;
+    return true;
+}
+
+bool readScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "script " + path + " cannot be read";
+        return false;
+    }
+    std::string text;
+    int number = 0;
+    steps.clear();
+    while (std::getline(in, text)) {
+        ++number;
+        const std::string line = trim(text);
+        if (line.empty() || line[0] == '#') continue;
+        ScriptStep step;
+        if (!parseScriptLine(line, step)) {
+            error = "script " + path + " line " + std::to_string(number) + ": \"" + line +
+                    "\" is not an angle between 0 and 180, swap or a prop name";
+            return false;
+        }
+        steps.push_back(step);
+    }
+    if (steps.empty()) {
+        error = "script " + path + " holds no shots";
+        return false;
+    }
+    return true;
+}
+
+bool parseArgs(int argc, const char* const* argv, Options& options, std::string& error) {
+    bool levelGiven = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        long number = 0;
+        if (arg == "--auto") {
+            options.automatic = true;
+        } else if (arg == "--level" || arg == "--seed" || arg == "--max-frames" || arg == "--script" ||
+                   arg == "--save") {
+            if (!value) {
+                error = arg + " needs a value";
+                return false;
+            }
+            ++i;
+            if (arg == "--script") {
+                options.scriptPath = value;
+            } else if (arg == "--save") {
+                options.saveDir = value;
+            } else if (arg == "--level") {
+                if (!readLong(value, 1, 100000, number)) {
+                    error = "--level takes a level number from 1";
+                    return false;
+                }
+                options.level = static_cast<int>(number);
+                levelGiven = true;
+            } else if (arg == "--seed") {
+                if (!readLong(value, 0, 4294967295L, number)) {
+                    error = "--seed takes a whole number from 0";
+                    return false;
+                }
+                options.seed = static_cast<unsigned>(number);
+            } else {
+                if (!readLong(value, 1, kFrameLimit, number)) {
+                    error = "--max-frames takes a number of frames from 1";
+                    return false;
+                }
+                options.maxFrames = number;
+            }
+        } else {
+            error = "unknown argument " + arg;
+            return false;
+        }
+    }
+    if (options.automatic && !options.scriptPath.empty()) {
+        error = "--auto and --script exclude each other";
+        return false;
+    }
+    // Without a level the run is the game's main job: the title's tap into level 1, played
+    // by the automatic player.
+    if (!levelGiven) {
+        options.fromTitle = true;
+        options.level = 1;
+        if (options.scriptPath.empty()) options.automatic = true;
+    }
+    if (!options.scriptPath.empty() && !readScript(options.scriptPath, options.script, error)) return false;
+    return true;
+}
+
+int run(const Options& options, std::FILE* out) {
+    std::string saveDir = options.saveDir;
+    if (saveDir.empty()) {
+        char pattern[] = "/tmp/glimwick-play-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (!made) {
+            std::fprintf(stderr, "glimwick: no temporary save folder\n");
+            return kNoLevel;
+        }
+        saveDir = made;
+    }
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    files.setAssetRoot(GLIMWICK_ASSET_DIR);
+    files.setWritablePath(saveDir);
+    engine::SettingsStore::setFilePath(saveDir + "/" + engine::SettingsStore::kFileName);
+    std::fprintf(out, "glimwick: play level %d, seed %u, save in %s\n", options.level, options.seed,
+                 saveDir.c_str());
+
+    SingletonScene::setStackListener([out](const SingletonScene::StackChange& change) {
+        const engine::Director* d = engine::Director::peekInstance();
+        if (change.kind != SingletonScene::StackChange::Kind::Pushed) return;
+        std::fprintf(out, "glimwick: frame %llu: shows %s (%d)\n",
+                     static_cast<unsigned long long>(d ? d->getTotalFrames() : 0), change.name.c_str(), change.flag);
+    });
+    Runner runner(options, out);
+    const int code = runner.run();
+    Java_org_vantorix_cpp_AppActivity_jniEnd(nullptr, nullptr);
+    glimwickAppRelease();
+    SingletonScene::setStackListener(nullptr);
+    engine::Director::destroyInstance();
+    return code;
+}
+
+int main(int argc, const char* const* argv) {
+    Options options;
+    std::string error;
+    if (!parseArgs(argc, argv, options, error)) {
+        std::fprintf(stderr, "glimwick play: %s\n", error.c_str());
+        std::fprintf(stderr,
+                     "usage: glimwick play [--level N] [--seed S] [--auto | --script FILE] [--max-frames F] "
+                     "[--save DIR]\n");
+        return kBadArgs;
+    }
+    return run(options, stdout);
+}
+
+}  // namespace quorvane::play

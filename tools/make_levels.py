@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Writes the first twenty levels (assets/levels/level_N.json) in the level editor's compact key
+order. Each level's kind follows data/levelsInfo.json; the tutorial levels carry "guide".
+Run it again after changing a design here. Usage: tools/make_levels.py [asset root]"""
+import json
+import os
+import sys
+
+ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
+MODES = {"Star": 0, "Bird": 1, "Sprite": 2, "Animal": 3, "Witch": 4}
+TUTORIALS = {1, 4, 9, 14}
+ICE, LIGHT, BLACK_HOLE, STONE, CLOUD, BOMB, BIRD, ADD, WOOD1 = 8, 14, 16, 17, 18, 20, 21, 23, 28
+ANIMAL, WITCH, SHELL, ARROW, SPRITE = 15, 12, 45, 46, 13
+
+
+def width(row):
+    return 11 if row % 2 == 0 else 10
+
+
+def cell(x, y, t, on=-1, **extra):
+    c = {"type": t, "grid2d_x": x, "grid2d_y": y, "on": on}
+    c.update(extra)
+    return c
+
+
+def bands(rows, colours, first=0, block=3):
+    """Rows of colour blocks: groups of `block` cells of one colour, shifted each row pair, so a
+    shot at any group joins a match."""
+    cells = {}
+    for y in range(first, first + rows):
+        for x in range(width(y)):
+            cells[(x, y)] = colours[((x // block) + (y // 2)) % len(colours)]
+    return cells
+
+
+def to_data(cells, overrides=None, covers=None, extra=None):
+    overrides = overrides or {}
+    covers = covers or {}
+    extra = extra or {}
+    out = []
+    for (x, y), t in sorted(cells.items(), key=lambda k: (k[0][1], k[0][0])):
+        t = overrides.get((x, y), t)
+        out.append(cell(x, y, t, covers.get((x, y), -1), **extra.get((x, y), {})))
+    return out
+
+
+def level(n, kind, shoot, colours, data, target):
+    doc = {"shoot": shoot, "target": target, "mode": MODES[kind], "bubble_type": colours,
+           "random_type": 0, "one_star": 0, "two_star": 0, "three_star": 0,
+           "max_star": 2000 + 250 * n, "guide": n in TUTORIALS, "data": data}
+    m = doc["max_star"]
+    doc["one_star"], doc["two_star"], doc["three_star"] = int(m * 0.3), int(m * 0.6), int(m * 0.9)
+    return doc
+
+
+def star_level(n, rows, colours, shoot, specials=None):
+    cells = bands(rows, list(range(colours)), first=1)
+    return level(n, "Star", shoot, colours, to_data(cells, specials), 11)
+
+
+def bird_level(n, rows, colours, shoot, birds, specials=None):
+    cells = bands(rows, list(range(colours)))
+    over = dict(specials or {})
+    for b in birds:
+        over[b] = BIRD
+    return level(n, "Bird", shoot, colours, to_data(cells, over), len(birds))
+
+
+def animal_level(n, rows, colours, shoot, animals, specials=None):
+    cells = bands(rows, list(range(colours)))
+    covers = {a: ANIMAL for a in animals}
+    return level(n, "Animal", shoot, colours, to_data(cells, specials, covers), len(animals))
+
+
+def sprite_level(n, colours, shoot):
+    # A hexagonal patch around the elf at (0, 0), three rings deep, in the turning board's cells.
+    cells = {}
+    for y in range(-3, 4):
+        for x in range(-3, 4):
+            if (x, y) == (0, 0):
+                continue
+            if abs(y) == 3 and abs(x) > 1:
+                continue
+            cells[(x, y)] = (abs(x) + abs(y)) % colours
+    data = [cell(0, 0, SPRITE)] + to_data(cells)
+    return level(n, "Sprite", shoot, colours, data, 1)
+
+
+def witch_level(n, colours, shoot):
+    cells = bands(6, list(range(colours)))
+    covers = {(2, 2): WITCH, (7, 2): WITCH}
+    return level(n, "Witch", shoot, colours, to_data(cells, None, covers), 3)
+
+
+def designs():
+    return {
+        1: star_level(1, 3, 3, 30),
+        2: star_level(2, 4, 3, 30),
+        3: star_level(3, 4, 4, 32, {(5, 2): STONE}),
+        4: star_level(4, 4, 4, 32, {(2, 3): BOMB}),
+        5: star_level(5, 5, 4, 34, {(3, 2): ICE, (7, 2): ICE}),
+        6: bird_level(6, 4, 3, 30, [(2, 1), (7, 1)]),
+        7: star_level(7, 5, 4, 34, {(4, 3): ADD}),
+        8: bird_level(8, 5, 4, 34, [(1, 2), (5, 2), (8, 3)], {(4, 1): LIGHT}),
+        9: star_level(9, 5, 4, 34, {(5, 3): BLACK_HOLE}),
+        10: animal_level(10, 5, 4, 34, [(3, 1), (7, 1)]),
+        11: bird_level(11, 5, 4, 36, [(2, 2), (6, 2), (9, 3)], {(5, 4): WOOD1}),
+        12: star_level(12, 5, 5, 36, {(2, 2): STONE, (8, 2): BOMB}),
+        13: animal_level(13, 6, 4, 38, [(2, 2), (7, 2)], {(5, 0): ICE}),
+        14: bird_level(14, 5, 4, 36, [(1, 1), (5, 3), (8, 1)]),
+        15: sprite_level(15, 4, 40),
+        16: star_level(16, 6, 5, 38, {(4, 2): LIGHT, (6, 4): ADD}),
+        17: witch_level(17, 4, 40),
+        18: bird_level(18, 6, 5, 40, [(0, 2), (4, 4), (9, 2)], {(5, 1): BLACK_HOLE}),
+        19: animal_level(19, 6, 5, 40, [(1, 2), (5, 2), (8, 3)]),
+        20: star_level(20, 6, 5, 40, {(3, 3): WOOD1, (7, 3): BOMB}),
+    }
+
+
+def add_covers(docs):
+    # Covers that sit on plain colour cells: a cloud, a shell (one closed) and an arrow.
+    def put(n, x, y, on, **extra):
+        for c in docs[n]["data"]:
+            if (c["grid2d_x"], c["grid2d_y"]) == (x, y) and c["on"] == -1 and 0 <= c["type"] <= 5:
+                c["on"] = on
+                c.update(extra)
+                return
+        raise SystemExit("level %d: no plain cell at (%d, %d)" % (n, x, y))
+
+    put(7, 1, 3, CLOUD)
+    put(12, 5, 3, SHELL, open=True)
+    put(16, 2, 5, SHELL, open=False)
+    put(20, 5, 2, ARROW, angle=30.0)
+
+
+def main():
+    docs = designs()
+    add_covers(docs)
+    for n, doc in docs.items():
+        path = os.path.join(ROOT, "levels", "level_%d.json" % n)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(json.dumps(doc, separators=(",", ":")) + "\n")
+
+
+if __name__ == "__main__":
+    main()
