@@ -35,6 +35,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kPi = 3.14159265f;
 constexpr long kFrameLimit = 100000000L;
 constexpr int kTouchId = 7;
+const Grid2D kNoCell(-99, -99);
 
 bool readLong(const char* text, long low, long high, long& out) {
     if (!text || !*text) return false;
@@ -93,45 +94,20 @@ bool aimOrigin(GameModel* board, engine::Vec2& origin) {
     return true;
 }
 
-// Where a shot at `degrees` comes to rest, as the aim line traces it, and how many bubbles of
-// the shot's colour lie around that cell.
-struct Landing {
-    Grid2D cell{-1, -1};
-    int sameColour = -1;
-};
-
-Landing traceLanding(GameManager* manager, GameModel* board, const engine::Vec2& origin, float degrees, int colour) {
-    Landing landing;
+// The aim point of a drag at `degrees` from the aim line's origin.
+engine::Vec2 aimPoint(const engine::Vec2& origin, float degrees) {
     const float a = degrees * kPi / 180.0f;
-    const engine::Vec2 to = origin + engine::Vec2(std::cos(a), std::sin(a)) * 3000.0f;
-    IntersectInfo info;
-    manager->findTargetPoint(origin, to, &info);
-    if (info.cellPoint.x == kFarPoint.x && info.cellPoint.y == kFarPoint.y) return landing;
-    landing.cell = manager->convertToGrid(info.cellPoint, true);
-    landing.sameColour = 0;
-    for (int d = 0; d < 6; ++d) {
-        const Bubble* near = board->findBubbleFromMap(landing.cell, static_cast<ZDirection>(d), 1);
-        if (near && near->getType() == colour) ++landing.sameColour;
-    }
-    return landing;
+    return origin + engine::Vec2(std::cos(a), std::sin(a)) * 300.0f;
 }
 
-// The automatic player's choice: the aim whose landing cell touches most bubbles of the shot's
-// colour; ties go to the steeper shot.
-float chooseAngle(GameManager* manager, GameModel* board, const engine::Vec2& origin, int colour) {
-    float best = 90.0f;
-    int bestScore = -2;
-    float bestSteep = 1e9f;
-    for (float degrees = 15.0f; degrees <= 165.0f; degrees += 1.5f) {
-        const Landing landing = traceLanding(manager, board, origin, degrees, colour);
-        const float steep = std::fabs(degrees - 90.0f);
-        if (landing.sameColour > bestScore || (landing.sameColour == bestScore && steep < bestSteep)) {
-            best = degrees;
-            bestScore = landing.sameColour;
-            bestSteep = steep;
-        }
+// How many bubbles of a colour lie around a cell of the board.
+int sameColourAround(GameModel* board, const Grid2D& cell, int colour) {
+    int n = 0;
+    for (int d = 0; d < 6; ++d) {
+        const Bubble* near = board->findBubbleFromMap(cell, static_cast<ZDirection>(d), 1);
+        if (near && near->getType() == colour) ++n;
     }
-    return best;
+    return n;
 }
 
 class Runner {
@@ -143,9 +119,13 @@ private:
     void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool bootToTitle();
     int openLevel();
-    void shoot(float degrees);
+    // Presses, drags to the angle (or, with choose, sweeps the fan first) and releases.
+    void shoot(float degrees, bool choose);
+    Grid2D dragTo(const engine::Vec2& origin, float degrees);
     void swap();
     bool armProp(int prop);
+    // A tutorial screen waiting on top is confirmed as a player would: a tap on its button.
+    bool confirmTutorial();
     void watchState();
     bool ended() const;
     void step();
@@ -224,27 +204,56 @@ bool Runner::ended() const {
     return state == game::Won || state == game::Failed || state == game::Revive;
 }
 
-void Runner::shoot(float degrees) {
+Grid2D Runner::dragTo(const engine::Vec2& origin, float degrees) {
+    GameModel* board = GameManager::getInstance()->getGameModel();
+    SightLine* line = board && board->getCat() ? board->getCat()->getSightLine() : nullptr;
+    Bubble* probe = line ? line->getProbe() : nullptr;
+    if (probe) probe->setGrid2D(kNoCell);
+    director_->queueTouchMoved(kTouchId, aimPoint(origin, degrees));
+    step();
+    // The cell the aim line marks for the shot to dock in.
+    return probe && line->isVisible() ? probe->getGrid2D() : kNoCell;
+}
+
+void Runner::shoot(float degrees, bool choose) {
     GameManager* manager = GameManager::getInstance();
     GameModel* board = manager->getGameModel();
     engine::Vec2 origin;
     if (!aimOrigin(board, origin)) return;
     Bubble* held = board->getCat()->getBubble();
     const int colour = held ? held->getType() : -1;
-    const Landing landing = traceLanding(manager, board, origin, degrees, colour);
-    const float a = degrees * kPi / 180.0f;
-    const engine::Vec2 aim = origin + engine::Vec2(std::cos(a), std::sin(a)) * 300.0f;
+    director_->queueTouchBegan(kTouchId, aimPoint(origin, degrees));
+    step();
+    if (choose) {
+        // A sweep across the fan: the aim whose marked cell touches most bubbles of the shot's
+        // colour; ties go to the steeper shot.
+        int bestScore = -1;
+        float bestSteep = 1e9f;
+        for (float d = 31.5f; d <= 148.5f; d += 3.0f) {
+            const Grid2D cell = dragTo(origin, d);
+            if (cell == kNoCell) continue;
+            const int score = sameColourAround(board, cell, colour);
+            const float steep = std::fabs(d - 90.0f);
+            if (score > bestScore || (score == bestScore && steep < bestSteep)) {
+                bestScore = score;
+                bestSteep = steep;
+                degrees = d;
+            }
+        }
+    }
+    const Grid2D landing = dragTo(origin, degrees);
     const size_t flying = board->getRunBubbles().size();
-    director_->queueTouchBegan(kTouchId, aim);
-    director_->queueTouchMoved(kTouchId, aim);
+    director_->queueTouchEnded(kTouchId, aimPoint(origin, degrees));
     step();
-    director_->queueTouchEnded(kTouchId, aim);
-    step();
-    ++shots_;
     const bool fired = board->getRunBubbles().size() > flying || manager->getGameState() != game::Ready;
-    line("shot %d: angle %.1f, landing cell (%d, %d), colour %d, %s; popped -, dropped -, score %d", shots_,
-         degrees, landing.cell.x, landing.cell.y, colour, fired ? "fired" : "not taken",
-         manager->gameInfo.score);
+    if (!fired) {
+        line("aim at %.1f not taken", degrees);
+        return;
+    }
+    ++shots_;
+    // Popped and dropped counts come with the shot's cycle; until then they read "-".
+    line("shot %d: angle %.1f, landing cell (%d, %d), colour %d; popped -, dropped -, score %d", shots_, degrees,
+         landing.x, landing.y, colour, manager->gameInfo.score);
 }
 
 void Runner::swap() {
@@ -278,6 +287,19 @@ bool Runner::armProp(int prop) {
     return true;
 }
 
+bool Runner::confirmTutorial() {
+    BaseUI* top = SceneManager::getInstance()->getTopUI();
+    if (!top || top->getUIFlag() != TutorialFlag || !top->isTouchAvailable()) return false;
+    engine::Node* confirm = top->findChildByNameDepthFirst("ConfirmBtn");
+    if (!confirm) return false;
+    const engine::Vec2 at = confirm->convertToWorldSpaceAR(engine::Vec2());
+    director_->queueTouchBegan(kTouchId, at);
+    director_->queueTouchEnded(kTouchId, at);
+    step();
+    line("tutorial confirmed");
+    return true;
+}
+
 int Runner::run() {
     std::srand(options_.seed);
     if (!bootToTitle()) {
@@ -296,6 +318,7 @@ int Runner::run() {
                  manager->gameInfo.stars, manager->gameInfo.score, manager->gameInfo.used, frames_);
             return kEnded;
         }
+        if (confirmTutorial()) continue;
         GameManager* manager = GameManager::getInstance();
         GameModel* board = manager->getGameModel();
         const bool ready = manager->getGameState() == game::Ready && board && board->getCat() &&
@@ -305,19 +328,16 @@ int Runner::run() {
             if (!options_.script.empty()) {
                 if (scriptAt_ < options_.script.size()) {
                     const ScriptStep& next = options_.script[scriptAt_++];
-                    if (next.kind == ScriptStep::Kind::Angle) shoot(next.degrees);
+                    if (next.kind == ScriptStep::Kind::Angle) shoot(next.degrees, false);
                     if (next.kind == ScriptStep::Kind::Swap) swap();
                     if (next.kind == ScriptStep::Kind::Prop) armProp(next.prop);
                     waitFrames_ = 2;
                     continue;
                 }
             } else if (options_.automatic) {
-                engine::Vec2 origin;
-                if (aimOrigin(board, origin)) {
-                    shoot(chooseAngle(manager, board, origin, board->getCat()->getBubble()->getType()));
-                    waitFrames_ = 2;
-                    continue;
-                }
+                shoot(90.0f, true);
+                waitFrames_ = 2;
+                continue;
             }
         }
         if (waitFrames_ > 0) --waitFrames_;
