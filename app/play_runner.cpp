@@ -112,7 +112,7 @@ int sameColourAround(GameModel* board, const Grid2D& cell, int colour) {
 
 class Runner {
 public:
-    Runner(const Options& options, std::FILE* out) : options_(options), out_(out) {}
+    Runner(const Options& options, std::FILE* out, std::FILE* err) : options_(options), out_(out), err_(err) {}
     int run();
 
 private:
@@ -133,6 +133,7 @@ private:
 
     const Options& options_;
     std::FILE* out_;
+    std::FILE* err_;
     engine::Director* director_ = nullptr;
     int lastState_ = game::Cleared - 1;
     int shots_ = 0;
@@ -185,7 +186,7 @@ int Runner::openLevel() {
         return kNoLevel;
     }
     if (!GameManager::getInstance()->gotoGame(options_.level)) {
-        std::fprintf(stderr, "glimwick: level file levels/level_%d.json cannot be loaded\n", options_.level);
+        std::fprintf(err_, "glimwick: level file levels/level_%d.json cannot be loaded\n", options_.level);
         return kNoLevel;
     }
     screens->changeUI(TransitionFlag, MainFlag, GameFlag);
@@ -303,7 +304,7 @@ bool Runner::confirmTutorial() {
 int Runner::run() {
     std::srand(options_.seed);
     if (!bootToTitle()) {
-        std::fprintf(stderr, "glimwick: the game did not reach its title\n");
+        std::fprintf(err_, "glimwick: the game did not reach its title\n");
         return kNoLevel;
     }
     const int opened = openLevel();
@@ -462,13 +463,13 @@ bool parseArgs(int argc, const char* const* argv, Options& options, std::string&
     return true;
 }
 
-int run(const Options& options, std::FILE* out) {
+int run(const Options& options, std::FILE* out, std::FILE* err) {
     std::string saveDir = options.saveDir;
     if (saveDir.empty()) {
         char pattern[] = "/tmp/glimwick-play-XXXXXX";
         const char* made = mkdtemp(pattern);
         if (!made) {
-            std::fprintf(stderr, "glimwick: no temporary save folder\n");
+            std::fprintf(err, "glimwick: no temporary save folder\n");
             return kNoLevel;
         }
         saveDir = made;
@@ -486,7 +487,7 @@ int run(const Options& options, std::FILE* out) {
         std::fprintf(out, "glimwick: frame %llu: shows %s (%d)\n",
                      static_cast<unsigned long long>(d ? d->getTotalFrames() : 0), change.name.c_str(), change.flag);
     });
-    Runner runner(options, out);
+    Runner runner(options, out, err);
     const int code = runner.run();
     Java_org_vantorix_cpp_AppActivity_jniEnd(nullptr, nullptr);
     glimwickAppRelease();
@@ -505,7 +506,7 @@ int main(int argc, const char* const* argv) {
                      "[--save DIR]\n");
         return kBadArgs;
     }
-    return run(options, stdout);
+    return run(options, stdout, stderr);
 }
 
 }  // namespace quorvane::play

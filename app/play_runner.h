@@ -40,8 +40,8 @@ bool parseArgs(int argc, const char* const* argv, Options& options, std::string&
 bool readScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error);
 bool parseScriptLine(const std::string& line, ScriptStep& step);
 
-// The whole run, printing to `out`; the exit code.
-int run(const Options& options, std::FILE* out);
+// The whole run, printing its lines to `out` and its errors to `err`; the exit code.
+int run(const Options& options, std::FILE* out, std::FILE* err);
 // argv after "play".
 int main(int argc, const char* const* argv);
 
