@@ -1,6 +1,7 @@
 #include "app/play_runner.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cmath>
 #include <cstdlib>
@@ -152,8 +153,16 @@ void Runner::line(const char* format, ...) {
 }
 
 void Runner::step() {
-    director_->step(kFrame);
+    if (options_.worstFrameSeconds) {
+        const auto start = std::chrono::steady_clock::now();
+        director_->step(kFrame);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds > *options_.worstFrameSeconds) *options_.worstFrameSeconds = seconds;
+    } else {
+        director_->step(kFrame);
+    }
     ++frames_;
+    if (options_.framesPlayed) ++*options_.framesPlayed;
 }
 
 bool Runner::bootToTitle() {

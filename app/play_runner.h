@@ -32,6 +32,9 @@ struct Options {
     long maxFrames = 60L * 60L * 30L;  // half an hour of play
     std::string saveDir;               // empty: a fresh temporary folder
     bool fromTitle = false;            // the main job: the title is tapped into level 1
+    // When set, the longest wall-clock time of one frame is written there (the benchmark's).
+    double* worstFrameSeconds = nullptr;
+    long* framesPlayed = nullptr;  // when set, the frames stepped from the level's opening
 };
 
 // False with the reason in `error` when an argument cannot be used.
