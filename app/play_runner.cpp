@@ -1,6 +1,7 @@
 #include "app/play_runner.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdarg>
 #include <cmath>
@@ -109,6 +110,34 @@ int sameColourAround(GameModel* board, const Grid2D& cell, int colour) {
         if (near && near->getType() == colour) ++n;
     }
     return n;
+}
+
+// A digest of what a shot leaves: every cell with its kind and cover, the score, the shots used
+// and where each shot in flight stands (to 1/100 px). Equal runs give equal digests.
+uint32_t boardDigest(GameManager* manager, GameModel* board) {
+    uint32_t h = 2166136261u;
+    auto mix = [&h](int64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= static_cast<uint32_t>((value >> (8 * i)) & 0xff);
+            h *= 16777619u;
+        }
+    };
+    if (board) {
+        for (const auto& [cell, bubble] : board->getAllBubbles()) {
+            mix(cell.x);
+            mix(cell.y);
+            mix(bubble ? bubble->getType() : -2);
+            mix(bubble ? bubble->getOnType() : -2);
+        }
+        for (const Bubble* shot : board->getRunBubbles()) {
+            const engine::Vec2 p = shot->getPosition();
+            mix(std::llround(p.x * 100.0f));
+            mix(std::llround(p.y * 100.0f));
+        }
+    }
+    mix(manager->gameInfo.score);
+    mix(manager->gameInfo.used);
+    return h;
 }
 
 class Runner {
@@ -261,9 +290,11 @@ void Runner::shoot(float degrees, bool choose) {
         return;
     }
     ++shots_;
+    const uint32_t digest = boardDigest(manager, board);
+    if (options_.digests) options_.digests->push_back(digest);
     // Popped and dropped counts come with the shot's cycle; until then they read "-".
-    line("shot %d: angle %.1f, landing cell (%d, %d), colour %d; popped -, dropped -, score %d", shots_, degrees,
-         landing.x, landing.y, colour, manager->gameInfo.score);
+    line("shot %d: angle %.1f, landing cell (%d, %d), colour %d; popped -, dropped -, score %d; board %08x", shots_,
+         degrees, landing.x, landing.y, colour, manager->gameInfo.score, static_cast<unsigned>(digest));
 }
 
 void Runner::swap() {

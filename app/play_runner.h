@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ struct Options {
     // When set, the longest wall-clock time of one frame is written there (the benchmark's).
     double* worstFrameSeconds = nullptr;
     long* framesPlayed = nullptr;  // when set, the frames stepped from the level's opening
+    // When set, the board's digest after each shot (cells and kinds, score, shots, shots in flight).
+    std::vector<uint32_t>* digests = nullptr;
 };
 
 // False with the reason in `error` when an argument cannot be used.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -117,6 +118,7 @@ protected:
         return code;
     }
     bool said(const std::string& text) const { return printed.find(text) != std::string::npos; }
+    static std::string writeScriptFile() { return writeScript("golden-shots.txt", "90\n60\n120\n"); }
 
     std::FILE* out = nullptr;
     std::FILE* err = nullptr;
@@ -156,6 +158,32 @@ TEST_F(PlayRun, TheMainJobTapsTheTitleIntoLevelOneAndConfirmsItsTutorial) {
                              "tutorial confirmed", "shot 1: angle"}) {
         EXPECT_TRUE(said(line)) << line << "\n" << printed;
     }
+}
+
+}  // namespace
+}  // namespace quorvane::test
+
+namespace quorvane::test {
+namespace {
+
+// A fixed seed and script give a fixed board after every shot, in every build. A change that
+// alters these digests says why in its commit.
+TEST_F(PlayRun, AFixedSeedAndScriptGiveTheGoldenBoardAfterEveryShot) {
+    const std::vector<uint32_t> golden = {0x5c168782u};
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> second;
+    for (std::vector<uint32_t>* digests : {&first, &second}) {
+        play::Options options;
+        options.level = 2;
+        options.seed = 5;
+        std::string error;
+        ASSERT_TRUE(play::readScript(writeScriptFile(), options.script, error)) << error;
+        options.maxFrames = 600;
+        options.digests = digests;
+        EXPECT_EQ(runPlay(options), play::kOutOfFrames);
+    }
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first, golden);
 }
 
 }  // namespace
