@@ -90,7 +90,7 @@ void GameUI::initWidgets() {
 
     starMarks_.clear();
     for (int i = 0; i < 3; ++i) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof(name), "Star_%d", i);
         starMarks_.push_back(findIn<engine::ui::Button>(gameTop_, name));
     }
@@ -264,7 +264,7 @@ void GameUI::rollStep() {
         shownScore_ = targetScore_;
     }
     if (scoreNum_) {
-        char text[16];
+        char text[24];
         std::snprintf(text, sizeof(text), "%.6d", shownScore_);
         scoreNum_->setString(text);
     }
@@ -284,7 +284,9 @@ void GameUI::barStep() {
 void GameUI::flyStarEffect(int star) {
     if (star < 1 || star > 3) return;
     SoundManager::getInstance()->playSound(3 + star);
-    engine::ui::Button* mark = starMarks_[static_cast<size_t>(star - 1)];
+    // A display without its layout has no marks to fly to.
+    const size_t index = static_cast<size_t>(star - 1);
+    engine::ui::Button* mark = index < starMarks_.size() ? starMarks_[index] : nullptr;
     const engine::Vec2 target = mark ? mark->convertToWorldSpaceAR(engine::Vec2()) : engine::Vec2();
     engine::skeletal::ArmatureDisplay* display =
         engine::skeletal::Factory::getInstance()->buildArmatureDisplay("GetStar", "", "", "");

@@ -200,7 +200,7 @@ void GetItemUI::onEnterTransitionCallback() {
             addChild(row);
         }
         for (int i = 0; i < n; ++i) {
-            char name[16];
+            char name[24];
             std::snprintf(name, sizeof(name), "Item_%d", i);
             createItemNode(items[static_cast<size_t>(i)], row->findChildByNameDepthFirst(name));
         }

@@ -278,3 +278,32 @@ TEST_F(LevelDisplay, ThePropTipPointsAtTheOwnedPropAndResetsTheMissCount) {
 
 }  // namespace
 }  // namespace quorvane::test
+
+namespace quorvane::test {
+namespace {
+
+// The board's own tests run a display without a layout: what the game manager calls on it must
+// not reach for widgets it does not have.
+TEST_F(LevelDisplay, ADisplayWithoutItsLayoutTakesTheGameManagersCalls) {
+    GameUI* bare = GameUI::create();
+    ASSERT_NE(bare, nullptr);
+    bare->retain();
+    for (int star = 0; star <= 4; ++star) bare->flyStarEffect(star);
+    bare->updateScore(120);
+    bare->updateScoreBar(40.0f);
+    bare->updateTarget("1/3");
+    bare->completeTarget();
+    for (ItemID id : {RainbowBall, FireBall, LightningBall}) {
+        EXPECT_EQ(bare->updateProp(id, false), nullptr);
+        bare->preuseProp(id);
+        bare->giveupProp(id);
+    }
+    bare->tipPropAI();
+    bare->updateBalloon();
+    bare->onReset(false);
+    EXPECT_EQ(bare->getShownScore(), 12);
+    bare->release();
+}
+
+}  // namespace
+}  // namespace quorvane::test
