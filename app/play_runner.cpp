@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/app_delegate.h"
@@ -170,6 +171,7 @@ private:
     size_t scriptAt_ = 0;
     long frames_ = 0;
     int waitFrames_ = 0;
+    bool inLevel_ = false;  // the level has been asked for: the frames the figures count
 };
 
 void Runner::line(const char* format, ...) {
@@ -182,7 +184,7 @@ void Runner::line(const char* format, ...) {
 }
 
 void Runner::step() {
-    if (options_.worstFrameSeconds) {
+    if (options_.worstFrameSeconds && inLevel_) {
         const auto start = std::chrono::steady_clock::now();
         director_->step(kFrame);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -191,7 +193,7 @@ void Runner::step() {
         director_->step(kFrame);
     }
     ++frames_;
-    if (options_.framesPlayed) ++*options_.framesPlayed;
+    if (options_.framesPlayed && inLevel_) ++*options_.framesPlayed;
 }
 
 bool Runner::bootToTitle() {
@@ -349,6 +351,7 @@ int Runner::run() {
     }
     const int opened = openLevel();
     if (opened != kEnded) return opened;
+    inLevel_ = true;
 
     while (frames_ < options_.maxFrames) {
         watchState();
@@ -462,6 +465,11 @@ bool parseArgs(int argc, const char* const* argv, Options& options, std::string&
             if (arg == "--script") {
                 options.scriptPath = value;
             } else if (arg == "--save") {
+                struct stat info {};
+                if (stat(value, &info) != 0 || !S_ISDIR(info.st_mode) || access(value, W_OK) != 0) {
+                    error = std::string("--save ") + value + " is not a folder the game can write";
+                    return false;
+                }
                 options.saveDir = value;
             } else if (arg == "--level") {
                 if (!readLong(value, 1, 100000, number)) {

@@ -33,9 +33,10 @@ struct Options {
     long maxFrames = 60L * 60L * 30L;  // half an hour of play
     std::string saveDir;               // empty: a fresh temporary folder
     bool fromTitle = false;            // the main job: the title is tapped into level 1
-    // When set, the longest wall-clock time of one frame is written there (the benchmark's).
+    // When set, the longest wall-clock time of one frame from the level's opening on (the
+    // benchmark's), and the count of those frames.
     double* worstFrameSeconds = nullptr;
-    long* framesPlayed = nullptr;  // when set, the frames stepped from the level's opening
+    long* framesPlayed = nullptr;
     // When set, the board's digest after each shot (cells and kinds, score, shots, shots in flight).
     std::vector<uint32_t>* digests = nullptr;
 };

@@ -1,5 +1,6 @@
-// Levels played headless by the automatic player, boot included: frames simulated per second
-// (60 a second is real time) and the worst single frame met across levels 1 to 20.
+// Levels played headless by the automatic player: frames simulated per second of wall-clock time
+// from the level's opening on (60 a second is real time; each run boots first, which the time
+// includes and the frame count does not), and the worst single frame met in levels 1 to 20.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -32,10 +33,10 @@ void playLevels(benchmark::State& state, int first, int last, long frames) {
 }
 
 void BM_PlayLevel2(benchmark::State& state) { playLevels(state, 2, 2, 1800); }
-BENCHMARK(BM_PlayLevel2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayLevel2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlayLevels1To20(benchmark::State& state) { playLevels(state, 1, 20, 1200); }
-BENCHMARK(BM_PlayLevels1To20)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlayLevels1To20)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -50,6 +50,7 @@ TEST(PlayArgs, BadArgumentsAreRefusedWithTheirReason) {
         {{"--auto", "--script", "shots.txt"}, "exclude"},
         {{"--fast"}, "unknown argument --fast"},
         {{"--level", "3", "--script", "/no/such/script"}, "cannot be read"},
+        {{"--save", "/no/such/folder"}, "is not a folder"},
     };
     for (const Case& c : cases) {
         play::Options options;
