@@ -11,6 +11,9 @@ MODES = {"Star": 0, "Bird": 1, "Sprite": 2, "Animal": 3, "Witch": 4}
 TUTORIALS = {1, 4, 9, 14}
 ICE, LIGHT, BLACK_HOLE, STONE, CLOUD, BOMB, BIRD, ADD, WOOD1 = 8, 14, 16, 17, 18, 20, 21, 23, 28
 ANIMAL, WITCH, SHELL, ARROW, SPRITE = 15, 12, 45, 46, 13
+GRAY, ORANGE, MAKE, BAT, VIRUSES, WHEEL, DISCOLOR, THORN, COPY = 6, 7, 19, 22, 24, 25, 26, 27, 29
+WOOD2, WOOD3, COOKIE, KITTEN_YELLOW, KITTEN_BLUE = 34, 35, 50, 39, 40
+GRANDMA, COBWEB, FIREFLY, HALF_BLUE, HALF_RED, HALF_YELLOW = 42, 43, 44, 47, 48, 49
 
 
 def width(row):
@@ -58,17 +61,17 @@ def star_level(n, rows, colours, shoot, specials=None):
     return level(n, "Star", shoot, colours, to_data(cells, specials), 11)
 
 
-def bird_level(n, rows, colours, shoot, birds, specials=None):
+def bird_level(n, rows, colours, shoot, birds, specials=None, kinds=(BIRD,)):
     cells = bands(rows, list(range(colours)))
     over = dict(specials or {})
-    for b in birds:
-        over[b] = BIRD
+    for i, b in enumerate(birds):
+        over[b] = kinds[i % len(kinds)]
     return level(n, "Bird", shoot, colours, to_data(cells, over), len(birds))
 
 
-def animal_level(n, rows, colours, shoot, animals, specials=None):
+def animal_level(n, rows, colours, shoot, animals, specials=None, grandma=()):
     cells = bands(rows, list(range(colours)))
-    covers = {a: ANIMAL for a in animals}
+    covers = {a: (GRANDMA if a in grandma else ANIMAL) for a in animals}
     return level(n, "Animal", shoot, colours, to_data(cells, specials, covers), len(animals))
 
 
@@ -104,16 +107,17 @@ def designs():
         8: bird_level(8, 5, 4, 34, [(1, 2), (5, 2), (8, 3)], {(4, 1): LIGHT}),
         9: star_level(9, 5, 4, 34, {(5, 3): BLACK_HOLE}),
         10: animal_level(10, 5, 4, 34, [(3, 1), (7, 1)]),
-        11: bird_level(11, 5, 4, 36, [(2, 2), (6, 2), (9, 3)], {(5, 4): WOOD1}),
-        12: star_level(12, 5, 5, 36, {(2, 2): STONE, (8, 2): BOMB}),
-        13: animal_level(13, 6, 4, 38, [(2, 2), (7, 2)], {(5, 0): ICE}),
-        14: bird_level(14, 5, 4, 36, [(1, 1), (5, 3), (8, 1)]),
+        11: bird_level(11, 5, 4, 36, [(2, 2), (6, 2), (9, 3)], {(5, 4): WOOD1, (1, 4): WOOD2}),
+        12: star_level(12, 5, 5, 36, {(2, 2): STONE, (8, 2): BOMB, (4, 5): GRAY}),
+        13: animal_level(13, 6, 4, 38, [(2, 2), (7, 2)], {(5, 0): ICE, (9, 5): WOOD3}),
+        14: bird_level(14, 5, 4, 36, [(1, 1), (5, 3), (8, 1)], {(3, 4): DISCOLOR}),
         15: sprite_level(15, 4, 40),
-        16: star_level(16, 6, 5, 38, {(4, 2): LIGHT, (6, 4): ADD}),
+        16: star_level(16, 6, 5, 38, {(4, 2): LIGHT, (6, 4): ADD, (8, 6): COPY}),
         17: witch_level(17, 4, 40),
-        18: bird_level(18, 6, 5, 40, [(0, 2), (4, 4), (9, 2)], {(5, 1): BLACK_HOLE}),
-        19: animal_level(19, 6, 5, 40, [(1, 2), (5, 2), (8, 3)]),
-        20: star_level(20, 6, 5, 40, {(3, 3): WOOD1, (7, 3): BOMB}),
+        18: bird_level(18, 6, 5, 40, [(0, 2), (4, 4), (9, 2)], {(5, 1): BLACK_HOLE, (2, 5): THORN},
+                         (BIRD, KITTEN_YELLOW, KITTEN_BLUE)),
+        19: animal_level(19, 6, 5, 40, [(1, 2), (5, 2), (8, 3)], {(3, 5): VIRUSES}, grandma=((5, 2),)),
+        20: star_level(20, 6, 5, 40, {(3, 3): WOOD1, (7, 3): BOMB, (5, 6): COOKIE, (0, 5): ORANGE}),
     }
 
 
@@ -128,6 +132,11 @@ def add_covers(docs):
         raise SystemExit("level %d: no plain cell at (%d, %d)" % (n, x, y))
 
     put(7, 1, 3, CLOUD)
+    put(8, 6, 4, COBWEB)
+    put(11, 3, 4, FIREFLY)
+    put(13, 4, 5, HALF_BLUE)
+    put(16, 1, 3, HALF_RED)
+    put(18, 7, 5, HALF_YELLOW)
     put(12, 5, 3, SHELL, open=True)
     put(16, 2, 5, SHELL, open=False)
     put(20, 5, 2, ARROW, angle=30.0)

@@ -189,3 +189,26 @@ TEST_F(PlayRun, AFixedSeedAndScriptGiveTheGoldenBoardAfterEveryShot) {
 
 }  // namespace
 }  // namespace quorvane::test
+
+namespace quorvane::test {
+namespace {
+
+// Every shipped level builds its board, comes to the first shot and takes the automatic
+// player's aim through the touch path.
+TEST_F(PlayRun, EveryShippedLevelComesToItsFirstShot) {
+    for (int level = 1; level <= 20; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        play::Options options;
+        options.level = level;
+        options.automatic = true;
+        options.maxFrames = 700;
+        std::vector<uint32_t> digests;
+        options.digests = &digests;
+        EXPECT_EQ(runPlay(options), play::kOutOfFrames);
+        EXPECT_TRUE(said("state 12 (ready)")) << printed;
+        EXPECT_EQ(digests.size(), 1u) << printed;
+    }
+}
+
+}  // namespace
+}  // namespace quorvane::test
