@@ -21,6 +21,7 @@
 #include "engine/settings_store.h"
 #include "game/bubble.h"
 #include "game/cat.h"
+#include "game/emitter.h"
 #include "game/game_manager.h"
 #include "game/game_model.h"
 #include "game/game_types.h"
@@ -172,6 +173,28 @@ private:
     long frames_ = 0;
     int waitFrames_ = 0;
     bool inLevel_ = false;  // the level has been asked for: the frames the figures count
+    bool swapTried_ = false;  // the launcher has swapped for the shot being aimed
+    struct Aim {
+        float degrees;
+        Grid2D cell;
+    };
+    std::vector<Aim> sweep_;  // what the aim line marked across the last sweep
+
+    // The swept aim whose cell touches most bubbles of `colour` (ties: the steeper), or `fallback`.
+    float bestAim(GameModel* board, int colour, int& bestScore, float fallback) const {
+        float best = fallback;
+        float bestSteep = 1e9f;
+        for (const Aim& aim : sweep_) {
+            const int score = sameColourAround(board, aim.cell, colour);
+            const float steep = std::fabs(aim.degrees - 90.0f);
+            if (score > bestScore || (score == bestScore && steep < bestSteep)) {
+                bestScore = score;
+                bestSteep = steep;
+                best = aim.degrees;
+            }
+        }
+        return best;
+    }
 };
 
 void Runner::line(const char* format, ...) {
@@ -268,17 +291,28 @@ void Runner::shoot(float degrees, bool choose) {
     if (choose) {
         // A sweep across the fan: the aim whose marked cell touches most bubbles of the shot's
         // colour; ties go to the steeper shot.
-        int bestScore = -1;
-        float bestSteep = 1e9f;
+        sweep_.clear();
         for (float d = 31.5f; d <= 148.5f; d += 3.0f) {
             const Grid2D cell = dragTo(origin, d);
-            if (cell == kNoCell) continue;
-            const int score = sameColourAround(board, cell, colour);
-            const float steep = std::fabs(d - 90.0f);
-            if (score > bestScore || (score == bestScore && steep < bestSteep)) {
-                bestScore = score;
-                bestSteep = steep;
-                degrees = d;
+            if (cell != kNoCell) sweep_.push_back({d, cell});
+        }
+        int bestScore = -1;
+        degrees = bestAim(board, colour, bestScore, degrees);
+        // Nothing of its colour in reach: when the launcher's next bubble would join a group,
+        // the drag goes back below the fan (no shot) and the launcher swaps.
+        Emitter* emitter = board->getEmitter();
+        const Bubble* next = emitter ? emitter->getBubbleOne() : nullptr;
+        if (bestScore <= 0 && !swapTried_ && next && next->getType() != colour) {
+            int nextScore = -1;
+            bestAim(board, next->getType(), nextScore, degrees);
+            if (nextScore > 0) {
+                director_->queueTouchMoved(kTouchId, aimPoint(origin, -90.0f));
+                step();
+                director_->queueTouchEnded(kTouchId, aimPoint(origin, -90.0f));
+                step();
+                swapTried_ = true;
+                swap();
+                return;
             }
         }
     }
@@ -292,6 +326,7 @@ void Runner::shoot(float degrees, bool choose) {
         return;
     }
     ++shots_;
+    swapTried_ = false;
     const uint32_t digest = boardDigest(manager, board);
     if (options_.digests) options_.digests->push_back(digest);
     // Popped and dropped counts come with the shot's cycle; until then they read "-".

@@ -212,3 +212,25 @@ TEST_F(PlayRun, EveryShippedLevelComesToItsFirstShot) {
 
 }  // namespace
 }  // namespace quorvane::test
+
+namespace quorvane::test {
+namespace {
+
+// A red shot with nothing red in reach and a blue one next: the player swaps, then shoots blue.
+TEST_F(PlayRun, TheAutomaticPlayerSwapsWhenTheNextBubbleWouldJoinAGroup) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/app/fixtures");
+    play::Options options;
+    options.level = 980;
+    options.automatic = true;
+    options.maxFrames = 700;
+    EXPECT_EQ(runPlay(options), play::kOutOfFrames);
+    const size_t swap = printed.find("swap");
+    const size_t shot = printed.find("shot 1:");
+    ASSERT_NE(swap, std::string::npos) << printed;
+    ASSERT_NE(shot, std::string::npos) << printed;
+    EXPECT_LT(swap, shot);
+    EXPECT_NE(printed.find("colour 0;", shot), std::string::npos) << printed;
+}
+
+}  // namespace
+}  // namespace quorvane::test
