@@ -1,5 +1,6 @@
 // The settings store's set-and-flush: the first start writes several hundred keys, each
-// followed by a flush.
+// followed by a flush. Every write is durable (synced to the disk), so these figures include the
+// disk's sync: run them on the disk the game's files live on.
 #include "engine/settings_store.h"
 
 #include <benchmark/benchmark.h>
@@ -18,10 +19,13 @@ std::string benchPath() {
     return engine::FileUtils::getInstance().getWritablePath() + "settings-bench.txt";
 }
 
-// One set of a small JSON value and a flush, on a store already holding `state.range(0)` keys.
+// One set of a small JSON value and a flush, on a store already holding `state.range(0)` keys:
+// a journal append whose cost does not grow with the store (the folds into the file, one per
+// file's worth of appends, are counted in the runs that reach them).
 void SetAndFlush(benchmark::State& state) {
     const std::string path = benchPath();
     std::remove(path.c_str());
+    std::remove((path + ".journal").c_str());
     engine::SettingsStore::setFilePath(path);
     engine::SettingsStore& store = engine::SettingsStore::getInstance();
     for (int i = 0; i < state.range(0); ++i) {
@@ -34,10 +38,60 @@ void SetAndFlush(benchmark::State& state) {
         store.setIntegerForKey("counter", ++n);
         benchmark::DoNotOptimize(store.flush());
     }
+    state.counters["folds"] = static_cast<double>(store.foldCount());
     engine::SettingsStore::setFilePath("");
     std::remove(path.c_str());
+    std::remove((path + ".journal").c_str());
 }
-BENCHMARK(SetAndFlush)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SetAndFlush)->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// The same without the sync's wait: what the store itself costs per flush (the set, the record,
+// the write), on a memory file system when there is one.
+void SetAndFlushInMemory(benchmark::State& state) {
+    const std::string path = "/dev/shm/glimwick-settings-bench.txt";
+    std::remove(path.c_str());
+    std::remove((path + ".journal").c_str());
+    engine::SettingsStore::setFilePath(path);
+    engine::SettingsStore& store = engine::SettingsStore::getInstance();
+    for (int i = 0; i < state.range(0); ++i) {
+        store.setStringForKey("level_" + std::to_string(i),
+                              R"({"state":13,"star":0,"realStar":0,"score":0,"shoot":0})");
+    }
+    store.flush();
+    int n = 0;
+    for (auto _ : state) {
+        store.setIntegerForKey("counter", ++n);
+        benchmark::DoNotOptimize(store.flush());
+    }
+    state.counters["folds"] = static_cast<double>(store.foldCount());
+    engine::SettingsStore::setFilePath("");
+    std::remove(path.c_str());
+    std::remove((path + ".journal").c_str());
+}
+BENCHMARK(SetAndFlushInMemory)->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// The load of a store of that many keys, half of them in the journal.
+void LoadStore(benchmark::State& state) {
+    const std::string path = benchPath();
+    std::remove(path.c_str());
+    std::remove((path + ".journal").c_str());
+    engine::SettingsStore::setFilePath(path);
+    engine::SettingsStore& store = engine::SettingsStore::getInstance();
+    store.setJournalLimit(64 * 1024 * 1024);
+    for (int i = 0; i < state.range(0); ++i) {
+        store.setStringForKey("level_" + std::to_string(i), R"({"state":13,"star":0,"realStar":0,"score":0})");
+        if (i % 2) store.flush();
+    }
+    store.flush();
+    for (auto _ : state) {
+        engine::SettingsStore::setFilePath(path);
+        benchmark::DoNotOptimize(engine::SettingsStore::getInstance().size());
+    }
+    engine::SettingsStore::setFilePath("");
+    std::remove(path.c_str());
+    std::remove((path + ".journal").c_str());
+}
+BENCHMARK(LoadStore)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // A whole first start inside one frame: 500 keys, each set and flushed; the frame's end
 // writes the file once.
@@ -50,6 +104,7 @@ void FirstStartOf500KeysInOneFrame(benchmark::State& state) {
     director->step(0.0f);
     for (auto _ : state) {
         std::remove(path.c_str());
+        std::remove((path + ".journal").c_str());
         SettingsStore::setFilePath(path);
         scene->scheduleOnce(
             [](float) {
@@ -65,6 +120,7 @@ void FirstStartOf500KeysInOneFrame(benchmark::State& state) {
     }
     SettingsStore::setFilePath("");
     std::remove(path.c_str());
+    std::remove((path + ".journal").c_str());
     Director::destroyInstance();
 }
 BENCHMARK(FirstStartOf500KeysInOneFrame)->Unit(benchmark::kMicrosecond);

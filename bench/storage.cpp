@@ -2,6 +2,8 @@
 // store, run inside a director frame as the boot screen runs it (the frame's end writes the
 // settings file once), and the full save outside a frame as going to the background runs it.
 // The budget of each is well inside one frame of a phone about eight times slower: 2 ms here.
+// Every write is synced to the disk, so the figures include the disk's sync (about 0.5 ms on the
+// development machine): run them on the disk the game's files live on.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,10 +25,13 @@ using quorvane::StorageData;
 
 class Frames {
 public:
-    Frames() {
+    // In memory: the settings file on a memory file system, where a sync costs nothing, to show
+    // what the store costs apart from the disk.
+    explicit Frames(bool inMemory = false) {
         engine::FileUtils::getInstance().setAssetRoot(GLIMWICK_ASSET_DIR);
         engine::FileUtils::getInstance().setWritablePath("/tmp/glimwick-bench");
-        path_ = engine::FileUtils::getInstance().getWritablePath() + "storage-bench.txt";
+        path_ = inMemory ? std::string("/dev/shm/glimwick-storage-bench.txt")
+                         : engine::FileUtils::getInstance().getWritablePath() + "storage-bench.txt";
         director_ = engine::Director::getInstance();
         scene_ = engine::Scene::create();
         director_->runWithScene(scene_);
@@ -36,8 +41,13 @@ public:
         StorageData::destroyInstance();
         LocalData::destroyInstance();
         engine::SettingsStore::setFilePath("");
-        std::remove(path_.c_str());
+        removeFiles();
         engine::Director::destroyInstance();
+    }
+
+    void removeFiles() {
+        std::remove(path_.c_str());
+        std::remove((path_ + ".journal").c_str());
     }
 
     void inFrame(const std::function<void()>& work) {
@@ -49,7 +59,8 @@ public:
     // configuration tables.
     void freshStore(bool empty) {
         StorageData::destroyInstance();
-        if (empty) std::remove(path_.c_str());
+        engine::SettingsStore::setFilePath("");
+        if (empty) removeFiles();
         engine::SettingsStore::setFilePath(path_);
         LocalData* local = LocalData::getInstance();
         while (!local->isComplete()) local->onLoad();
@@ -59,6 +70,12 @@ public:
     void loadUpTo(int stage) {
         StorageData* store = StorageData::getInstance();
         while (store->getLoadStage() < stage) inFrame([store] { store->onLoad(); });
+    }
+
+    // The stages run one after another outside any frame (each stage flushes once).
+    void loadOutsideFrames() {
+        StorageData* store = StorageData::getInstance();
+        while (!store->isComplete()) store->onLoad();
     }
 
     // Every section and every record key present.
@@ -91,9 +108,9 @@ void FirstStartStage(benchmark::State& state) {
 }
 BENCHMARK(FirstStartStage)->DenseRange(0, 5)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
-// All six stages of a first start, one frame each.
+// All six stages of a first start, one frame each (argument 1: in memory).
 void FirstStartAllStages(benchmark::State& state) {
-    Frames frames;
+    Frames frames(state.range(0) != 0);
     for (auto _ : state) {
         state.PauseTiming();
         frames.freshStore(true);
@@ -101,7 +118,19 @@ void FirstStartAllStages(benchmark::State& state) {
         frames.loadUpTo(StorageData::kLoadStages);
     }
 }
-BENCHMARK(FirstStartAllStages)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FirstStartAllStages)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// The same first start outside any frame.
+void FirstStartOutsideFrames(benchmark::State& state) {
+    Frames frames(state.range(0) != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        frames.freshStore(true);
+        state.ResumeTiming();
+        frames.loadOutsideFrames();
+    }
+}
+BENCHMARK(FirstStartOutsideFrames)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 void FullStoreStage(benchmark::State& state) {
     Frames frames;

@@ -47,10 +47,12 @@ public:
     static bool GetBool(const rapidjson::Value& value, std::string_view name, bool fallback);
     // The string's text up to its first NUL.
     static std::string GetString(const rapidjson::Value& value, std::string_view name, const std::string& fallback);
-    // Only numbers written with a fraction or an exponent count: a stored 5 gives the default.
-    // The countdown times of the save records are always written with a fraction.
+    // Only numbers written with a fraction or an exponent count: a stored 5 gives the default,
+    // and so does an integer beyond 64 bits. A number beyond the largest double (1.8e308) gives
+    // the default too. The countdown times of the save records are always written with a fraction.
     static double GetDouble(const rapidjson::Value& value, std::string_view name, double fallback);
-    // Any number whose value as a float is not 0; a stored 0 gives the default (assets rely on it).
+    // Any number whose value as a float is not 0; a stored 0 gives the default (assets rely on it),
+    // and so does a number beyond the float range.
     static float GetFloat(const rapidjson::Value& value, std::string_view name, float fallback);
 
     // Loads an asset through the file search paths. False when the file is missing (the document
@@ -58,8 +60,8 @@ public:
     // error and a null value).
     static bool loadJson(const std::string& path, rapidjson::Document& doc);
 
-    // Compact JSON text. Empty when the value cannot be written (a number that is NaN or
-    // infinite): a truncated text is never answered.
+    // Compact JSON text, of a value of any depth. Empty when the value cannot be written (a
+    // number that is NaN or infinite): a truncated text is never answered.
     static std::string valueToString(const rapidjson::Value& value);
     static std::string docToString(const rapidjson::Document& doc);
 
@@ -107,8 +109,10 @@ public:
     static void addTimerValue(rapidjson::Value& object, const zone::Timer& timer, rapidjson::Document& doc);
     static void addItemValue(rapidjson::Value& object, const Item& item, rapidjson::Document& doc);
 
-    // One strict parse of a text into the document: one value, nothing but white space after it.
-    // Deeply nested texts fail like any other bad text instead of exhausting the stack.
+    // One strict parse of the whole text into the document: an optional byte-order mark, one
+    // value, nothing but white space after it (a NUL byte is no white space). Numbers read back
+    // as exactly the doubles written. Deeply nested texts parse without exhausting the stack.
+    // A bad text leaves the document null, holding the parse error.
     static void parse(rapidjson::Document& doc, const char* text, size_t length);
 
 private:

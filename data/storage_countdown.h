@@ -28,6 +28,19 @@ inline int64_t calendarTime(double seconds) {
     return std::clamp<int64_t>(wholeSeconds(seconds), -kFar, kFar);
 }
 
+// The same for a time read from the device clock, which may stand anywhere in the 64-bit range.
+inline int64_t clockTime(int64_t seconds) {
+    constexpr int64_t kFar = 10000000000000;  // 1e13 s
+    return std::clamp<int64_t>(seconds, -kFar, kFar);
+}
+
+// a + b, held at the ends of the 64-bit range instead of overflowing.
+inline int64_t addSeconds(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
 // end - current in whole seconds.
 inline int64_t remaining(const zone::Timer& timer) { return wholeSeconds(timer.end - timer.current); }
 

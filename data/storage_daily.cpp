@@ -86,7 +86,7 @@ void StorageData::loadDailyReward() {
 
 void StorageData::updateDailyReward(int64_t now) {
     if (dailyReward.state != StateTaken) return;
-    const int days = DateTime::PastDays(countdown::calendarTime(dailyReward.timer.current), now);
+    const int days = DateTime::PastDays(countdown::calendarTime(dailyReward.timer.current), countdown::clockTime(now));
     dailyReward.timer.end = static_cast<double>(now);
     // Not a later day (or the clock went back): the gift stays taken.
     if (days <= 0) return;
@@ -161,7 +161,7 @@ void StorageData::loadOnline() {
             fresh = true;
         }
     }
-    if (fresh || DateTime::NewDay(countdown::calendarTime(online.timer.start), now)) resetOnline(now);
+    if (fresh || DateTime::NewDay(countdown::calendarTime(online.timer.start), countdown::clockTime(now))) resetOnline(now);
     online.thresholds.assign(std::begin(kOnlineThresholds), std::end(kOnlineThresholds));
     saveOnline();
 }
@@ -171,7 +171,7 @@ void StorageData::tickOnline(float dt) {
 }
 
 bool StorageData::updateOnline(int64_t now) {
-    if (!DateTime::NewDay(countdown::calendarTime(online.timer.start), now)) return false;
+    if (!DateTime::NewDay(countdown::calendarTime(online.timer.start), countdown::clockTime(now))) return false;
     resetOnline(now);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "core/timer.h"
 #include "data/json_tool.h"
 #include "data/local_data.h"
+#include "data/storage_countdown.h"
 #include "engine/log.h"
 #include "engine/settings_store.h"
 
@@ -81,6 +82,13 @@ void StorageData::changeLanguage(const std::string& code) {
 // --- load stages -----------------------------------------------------------------------------
 
 void StorageData::onLoad() {
+    if (isComplete()) {
+        // Loaded: moving past the last stage would make isComplete false and stop the tick
+        // and every full save.
+        return;
+    }
+    // Every record a stage writes reaches the disk in one write at its end.
+    holdFlush = true;
     switch (loadStage) {
         case 0:
             loadTemplateStage();
@@ -108,11 +116,11 @@ void StorageData::onLoad() {
             updateStorage();
             break;
         default:
-            // Loaded: moving past the last stage would make isComplete false and stop the tick
-            // and every full save.
-            return;
+            break;
     }
+    holdFlush = false;
     ++loadStage;
+    flushStore();
 }
 
 void StorageData::loadTemplateStage() {
@@ -120,9 +128,14 @@ void StorageData::loadTemplateStage() {
     if (!JsonTool::loadJson(kTemplatePath, templ)) {
         engine::log("storage: %s is missing or does not parse; every record takes empty defaults", kTemplatePath);
         templ.SetObject();
+    } else if (!templ.IsObject()) {
+        engine::log("storage: error: %s is not a JSON object; it is rejected and every record takes empty defaults",
+                    kTemplatePath);
+        templ.SetObject();
     }
     storageKeys.clear();
-    auto keys = templ.IsObject() ? templ.FindMember("key") : templ.MemberEnd();
+    // The root is an object from here on.
+    auto keys = templ.FindMember("key");
     if (keys != templ.MemberEnd() && keys->value.IsArray()) {
         for (const rapidjson::Value& key : keys->value.GetArray()) {
             // A key that is not a text keeps its place, so the sections after it keep theirs.
@@ -164,8 +177,11 @@ void StorageData::updateStorage() {
     catchUpFlowers(now);
 }
 
-void StorageData::onPause() {
-    if (isComplete()) onSave();
+bool StorageData::onPause() {
+    if (!isComplete()) return true;
+    if (onSave()) return true;
+    engine::log("storage: error: the save on going to the background did not reach the disk; it stays pending");
+    return false;
 }
 
 void StorageData::onResume() {
@@ -174,7 +190,7 @@ void StorageData::onResume() {
 
 // --- saving ----------------------------------------------------------------------------------
 
-void StorageData::onSave() {
+bool StorageData::onSave() {
     static constexpr int kFullSave[] = {HeartSection,       OnlineSection,   LuckyDrawSection, BalloonSection,
                                         StarterPackSection, CrownBoxSection, StarBoxSection,   FlowerRoomSection};
     // One flush for the whole save: outside a frame (going to the background) every flush that
@@ -182,7 +198,7 @@ void StorageData::onSave() {
     // either the whole old or the whole new save after a crash.
     for (int section : kFullSave) saveStorage(section, false);
     if (zone::Flower* flower = getFlower(flowerRoom.index)) storeFlower(*flower);
-    flushStore();
+    return flushStore();
 }
 
 std::string StorageData::encodeSection(int section) {
@@ -255,11 +271,13 @@ std::string StorageData::storedText(const std::string& key) const {
     return settings ? settings->getStringForKey(key, std::string()) : std::string();
 }
 
-void StorageData::flushStore() {
-    if (settings) settings->flush();
+bool StorageData::flushStore() {
+    if (!settings) return false;
+    if (holdFlush) return true;
+    return settings->flush();
 }
 
-void StorageData::onFlush() { flushStore(); }
+bool StorageData::onFlush() { return flushStore(); }
 
 const std::string& StorageData::getStorageKey(int section) const {
     static const std::string kNone;
@@ -288,7 +306,7 @@ void StorageData::resetTimer(zone::Timer& timer, int state, int64_t duration, in
     if (time == 0) time = DateTime::SystemTime();
     timer.start = static_cast<double>(time);
     timer.current = static_cast<double>(time);
-    timer.end = static_cast<double>(time + duration);
+    timer.end = static_cast<double>(countdown::addSeconds(time, duration));
     timer.state = state;
 }
 

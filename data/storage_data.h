@@ -34,11 +34,12 @@ namespace quorvane {
 // name, per level ("level_%d"), per guide ("guide_%d") and per flower ("flower_%d"). The language
 // code is stored as plain text under "lang".
 //
-// The boot screen loads it in six stages, one per frame. Each change of a record writes its
-// section or key at once and flushes (inside a frame the store writes once, when the frame ends);
-// a few frequent changes wait for the next full save. A record that the store lacks, or whose text
-// does not read, takes its defaults and is written back repaired; a record that cannot be written
-// keeps its stored text and the fault is logged.
+// The boot screen loads it in six stages, one per frame; each stage flushes once, at its end.
+// Each change of a record writes its section or key at once and flushes (inside a frame the store
+// writes once, when the frame ends); a few frequent changes wait for the next full save. A record
+// that the store lacks, whose text does not read, or that holds a value outside its range takes
+// sound values and is written back repaired, and no other key is touched; a record that cannot be
+// written keeps its stored text and the fault is logged.
 //
 // The settings store must stay alive while this object holds it (from init to onClear).
 class StorageData {
@@ -83,14 +84,18 @@ public:
     void onLoad();
     bool isComplete() const { return loadStage == kLoadStages; }
     int getLoadStage() const { return loadStage; }
-    // Raised at load when the stored player was missing or of another save version.
+    // Raised at load when the stored player was missing or of an older save version (a broken
+    // player record is repaired on its own and raises nothing).
     bool isUpgraded() const { return upgraded; }
 
     // The 0.1 s tick with the elapsed seconds; nothing until loaded.
     void onUpdate(float dt);
     // The full save: sections 3, 4, 5, 10, 9, 7, 6, 11, then the current flower, flushed once.
-    void onSave();
-    void onPause();
+    // False when the save did not reach the disk (outside a frame), or an earlier write is
+    // failing (inside one).
+    bool onSave();
+    // The full save on going to the background; a save that fails is logged and answers false.
+    bool onPause();
     void onResume();
     // Catches the countdowns up to now.
     void updateStorage();
@@ -103,7 +108,8 @@ public:
     const std::string& getStorageKey(int section) const;
     int getIntStorage(int section, int fallback) const;
     bool getBoolStorage(int section, bool fallback) const;
-    void onFlush();
+    // False when the store could not write (see SettingsStore::flush).
+    bool onFlush();
     // Restarts a countdown: start and current at `time` (0 means now), end `duration` later.
     void resetTimer(zone::Timer& timer, int state, int64_t duration, int64_t time);
 
@@ -142,7 +148,8 @@ public:
     void bonusItem(const Item& item, int source);
     // True when it spent: for Heart the heart count, for the others the item's amount.
     bool useItem(ItemID id, int n);
-    // Spends only what the record holds; a name without a record changes nothing.
+    // Spends only what the record holds (0 spends nothing but still plays the gold sound and
+    // saves); a name without a record, or a negative n, changes nothing.
     void useItem(const std::string& name, int n);
     void saveItem(ItemID id);
     void saveItem(unsigned long index);
@@ -354,8 +361,8 @@ public:
     void setRewardRate(bool given);
     bool isNoAds() const { return player.no_ads; }
     void setNoAds(bool noAds);
-    // After a purchase: the no-ads flag, and on the first payment the paying-user flag, saved
-    // and reported.
+    // After a purchase: the no-ads flag; while the player has not paid, the paying-user flag takes
+    // the value too, and the record is saved and the payment reported.
     void setFirstPay(bool paid);
     int getPlayDay() const { return player.day; }
     int getPlayerAttr() const { return player.attr; }
@@ -429,7 +436,7 @@ private:
     // keeps the stored one and is reported.
     bool storeText(const std::string& key, const std::string& text);
     std::string storedText(const std::string& key) const;
-    void flushStore();
+    bool flushStore();
     // A flower's text without a flush.
     void storeFlower(zone::Flower& flower);
     std::string encodeSection(int section);
@@ -502,6 +509,8 @@ private:
     engine::SettingsStore* settings = nullptr;
     int32_t loadStage = 0;
     bool upgraded = false;
+    // While set, flushStore leaves the writes to the end of the load stage.
+    bool holdFlush = false;
     std::map<std::string, Item, std::less<>> items;
     std::map<int, Level> levels;
     std::vector<std::string> storageKeys;

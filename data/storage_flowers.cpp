@@ -48,6 +48,38 @@ const char* entryFault(const rapidjson::Value& entry) {
     return nullptr;
 }
 
+bool isFlowerState(int32_t state) {
+    return state == StateLocked || state == StateRunning || state == StateReady || state == StateAvailable;
+}
+
+// Brings a stored flower's state, level and stars into the ranges its table allows: a level from
+// 0 (not planted) to its top level, a state that fits the level, no negative stars. Answers
+// whether anything changed.
+bool repairFlower(zone::Flower& flower) {
+    const zone::Flower held = flower;
+    flower.lvl = std::clamp<int32_t>(flower.lvl, 0, flower.max_lvl);
+    flower.star = std::max<int32_t>(flower.star, 0);
+    int32_t fitting = flower.state;
+    if (flower.lvl == 0) {
+        fitting = StateLocked;
+    } else if (flower.lvl == flower.max_lvl) {
+        fitting = StateAvailable;
+    } else if (fitting != StateRunning && fitting != StateReady) {
+        fitting = StateRunning;
+    }
+    if (!isFlowerState(flower.state) || fitting != flower.state) flower.state = fitting;
+    if (flower.state == StateLocked) {
+        flower.star = 0;
+        flower.timer = zone::Timer();
+    } else if (flower.state == StateAvailable) {
+        flower.star = 0;
+        // A producing flower whose countdown is neither running nor ready would never pay.
+        if (flower.timer.state != StateRunning && flower.timer.state != StateReady) flower.timer.state = StateReady;
+    }
+    return flower.state != held.state || flower.lvl != held.lvl || flower.star != held.star ||
+           flower.timer.state != held.timer.state;
+}
+
 // The production countdown of a flower whose gold is due.
 bool producing(const zone::Flower& flower) {
     return flower.state == StateAvailable && flower.timer.state == StateRunning;
@@ -91,12 +123,16 @@ void StorageData::loadFlowers() {
                 engine::log("storage: %s does not read; the flower is not planted", key.c_str());
             } else if (!upgraded) {
                 flower = std::move(read);
+                const zone::Flower held = flower;
+                if (repairFlower(flower)) {
+                    engine::log("storage: %s holds the state %d at level %d with %d stars; it becomes %d at level %d",
+                                key.c_str(), held.state, held.lvl, held.star, flower.state, flower.lvl);
+                }
             }
         }
         flowerRoom.flowers.push_back(std::move(flower));
         storeFlower(flowerRoom.flowers.back());
     }
-    flushStore();
 }
 
 void StorageData::loadFlowerRoom() {

@@ -31,6 +31,12 @@ void StorageData::loadHeart() {
             engine::log("storage: the heart record holds %d hearts; it holds none", heart.amount);
             heart.amount = 0;
         }
+        if (heart.amount > kHeartMax && heart.state != StateUnlimited) {
+            // Ten is full: more would never be spent down to a refill.
+            engine::log("storage: the heart record holds %d hearts; it holds %d", heart.amount, kHeartMax);
+            heart.amount = kHeartMax;
+            heart.state = StateDone;
+        }
         // A record that neither refills, nor is full, nor unlimited would never move again.
         const bool consistent = heart.state == StateRunning || heart.state == StateUnlimited ||
                                 (heart.state == StateDone && heart.amount >= kHeartMax);
@@ -153,7 +159,7 @@ void StorageData::addHeartEndless(int64_t seconds) {
         const int64_t now = DateTime::SystemTime();
         heart.timer.start = static_cast<double>(now);
         heart.timer.current = static_cast<double>(now);
-        heart.timer.end = static_cast<double>(now + seconds);
+        heart.timer.end = static_cast<double>(countdown::addSeconds(now, seconds));
     }
     heart.state = StateUnlimited;
     saveHeart();

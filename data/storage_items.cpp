@@ -22,6 +22,15 @@ bool isLockFree(int id) { return id == Gold || id == Heart; }
 // The lock state of an item that the store lacks: the unlock rules move it on from there.
 int32_t startState(int id) { return isLockFree(id) ? StateNoLock : StateLocked; }
 
+// The stored text holds an integer "amount" (a record without one would read as none owned).
+bool holdsAmount(const std::string& text) {
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) return false;
+    auto it = doc.FindMember("amount");
+    return it != doc.MemberEnd() && it->value.IsInt();
+}
+
 bool isItemState(int id, int32_t state) {
     if (isLockFree(id)) return state == StateNoLock;
     return state == StateLocked || state == StateNew || state == StateUnlocked;
@@ -42,6 +51,11 @@ void StorageData::loadItems(const rapidjson::Value& templ) {
             if (!readable) engine::log("storage: item %s does not read; it starts over", name);
         }
         bool repaired = false;
+        if (readable && !holdsAmount(text)) {
+            engine::log("storage: item %s holds no amount; it takes its starting amount", name);
+            item.amount = JsonTool::GetInt(templ, name, 0);
+            repaired = true;
+        }
         if (readable) {
             if (!isItemState(i, item.state)) {
                 engine::log("storage: item %s holds the state %d; it takes its lock state again", name, item.state);
@@ -164,7 +178,7 @@ void StorageData::bonusItem(const Item& item, int source) { bonusItem(item.id, i
 
 void StorageData::useItem(const std::string& name, int n) {
     Item* item = getItem(name);
-    if (!item || n <= 0) return;
+    if (!item || n < 0) return;
     if (item->amount < n) {
         engine::log("storage: spending %d %s of %d refused", n, name.c_str(), item->amount);
         return;

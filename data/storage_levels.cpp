@@ -1,5 +1,6 @@
 // Levels, the unlock rules and the guide records.
 #include <algorithm>
+#include <bitset>
 #include <string>
 
 #include "data/json_tool.h"
@@ -13,6 +14,10 @@ namespace {
 
 std::string levelKey(int n) { return "level_" + std::to_string(n); }
 std::string guideKey(int i) { return "guide_" + std::to_string(i); }
+
+bool isGuideState(int32_t state) {
+    return state == StateLocked || state == StateUnlocked || state == StateRunning || state == StateDone;
+}
 
 bool isLevelState(int32_t state) {
     return state == StateLocked || state == StateUnlocked || state == StateReplayCrown || state == StateFirstCrown ||
@@ -31,6 +36,15 @@ void StorageData::loadLevels() {
     levels.clear();
     starBox.amount = 0;
     crownBox.amount = 0;
+    // The levels whose stored record read as locked.
+    std::bitset<kLevelCount + 1> readLocked;
+    auto storedLocked = [&readLocked](int from, int to) {
+        to = std::min(to, static_cast<int>(kLevelCount));
+        for (int n = from; n <= to; ++n) {
+            if (!readLocked[static_cast<size_t>(n)]) return false;
+        }
+        return from <= to;
+    };
     for (int n = 1; n <= kLevelCount; ++n) {
         Level level;
         level.reset();
@@ -44,11 +58,32 @@ void StorageData::loadLevels() {
             readable = readRecord(JsonTool::formatLevel(read, text), text) && isLevelState(read.state);
             if (readable) {
                 level = std::move(read);
+                // Stars count 0 to 3 (the star box sums them) and a score is never negative.
+                const Level held = level;
+                level.star = std::clamp<int32_t>(level.star, 0, 3);
+                level.real_star = std::clamp<int32_t>(level.real_star, 0, 3);
+                level.score = std::max<int32_t>(level.score, 0);
+                if (level.star != held.star || level.real_star != held.real_star || level.score != held.score) {
+                    engine::log("storage: %s holds %d stars, %d latest stars and a score of %d; brought into range",
+                                key.c_str(), held.star, held.real_star, held.score);
+                }
             } else {
                 engine::log("storage: %s does not read; rebuilt from the unlock level %d", key.c_str(), unlockLevel);
             }
         }
+        if (readable && n > unlockLevel + 1 && level.state != StateLocked &&
+            storedLocked(std::max(unlockLevel + 1, 2), n - 1)) {
+            // Only winning the level before opens a level: one open past stored records that are
+            // all locked from the unlock level on was never reached, and would raise the unlock
+            // level to itself (and run the unlock rules of a level never played).
+            engine::log("storage: %s is open after locked levels, past the unlock level %d; it is locked again",
+                        key.c_str(), unlockLevel);
+            level.state = StateLocked;
+            level.star = 0;
+            level.real_star = 0;
+        }
         if (readable) {
+            readLocked[static_cast<size_t>(n)] = level.state == StateLocked;
             switch (level.state) {
                 case StateReplayCrown:
                 case StateFirstCrown:
@@ -74,9 +109,18 @@ void StorageData::loadLevels() {
         }
         auto placed = levels.emplace(n, std::move(level)).first;
         storeText(key, JsonTool::formatLevel(placed->second, kWrite));
-        flushStore();
     }
-    if (currentLevel >= player.level) player.level = currentLevel;
+    if (currentLevel >= player.level) {
+        player.level = currentLevel;
+    } else if (player.level > currentLevel + 1 && storedLocked(currentLevel + 1, player.level - 1)) {
+        // The unlock level is the level after the last one won, which the level records unlock
+        // as it is won: past stored records that are all still locked it names levels never
+        // reached, and would run their unlock rules.
+        engine::log("storage: the player's unlock level %d lies beyond the levels reached (%d); it becomes %d",
+                    player.level, currentLevel, currentLevel);
+        player.level = std::max<int32_t>(currentLevel, 1);
+        saveStorage(PlayerSection, true);
+    }
     if (upgraded) {
         flowerRoom.star = starBox.amount;
         saveFlowerRoom();
@@ -220,6 +264,11 @@ void StorageData::loadGuides(const rapidjson::Value& templ) {
             engine::log("storage: %s does not read; the guide counts as finished", guideKey(i).c_str());
             guide.step = 0;
             guide.state = StateDone;
+        } else if (!isGuideState(guide.state)) {
+            // Locked again, so that the unlock rule arms it at its level.
+            engine::log("storage: %s holds the state %d; it is locked again", guideKey(i).c_str(), guide.state);
+            guide.step = 0;
+            guide.state = StateLocked;
         } else if (guide.state != StateDone) {
             if (i == 7 && guide.step >= 4) {
                 guide.state = StateDone;

@@ -32,7 +32,7 @@ int64_t starterPhase(int32_t state) {
 void setCoolDown(zone::Timer& timer, int state, int64_t time) {
     timer.state = state;
     timer.current = static_cast<double>(time);
-    timer.end = static_cast<double>(time + StorageData::kCoolDownSeconds);
+    timer.end = static_cast<double>(countdown::addSeconds(time, StorageData::kCoolDownSeconds));
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ void StorageData::loadLuckyDraw() {
 }
 
 void StorageData::updateLuckyDraw(int64_t now) {
-    if (DateTime::NewDay(countdown::calendarTime(luckyDraw.current), now)) {
+    if (DateTime::NewDay(countdown::calendarTime(luckyDraw.current), countdown::clockTime(now))) {
         setCoolDown(luckyDraw, StateFree, now);
     } else {
         // A cool-down whose end passed while the game was away ends at the next tick.
@@ -108,11 +108,16 @@ void StorageData::loadBalloon() {
 }
 
 void StorageData::updateBalloon(int64_t now) {
+    // A ready balloon still at the times of its unlock was never used: it has no cool-down to
+    // serve, and keeps those times so that it still reads unused at the next start.
+    if (balloon.state == StateReady && balloon.current == kUnlockedBalloonCurrent && balloon.end == kUnlockedBalloonEnd) {
+        return;
+    }
     // Its own countdown tells the day of its last use; a new day cools it down first.
     if ((balloon.state == StateReady || balloon.state == StateRunning) &&
-        DateTime::NewDay(countdown::calendarTime(balloon.current), now)) {
+        DateTime::NewDay(countdown::calendarTime(balloon.current), countdown::clockTime(now))) {
         balloon.state = StateRunning;
-        balloon.end = static_cast<double>(now + kCoolDownSeconds);
+        balloon.end = static_cast<double>(countdown::addSeconds(now, kCoolDownSeconds));
     }
     countdown::moveTo(balloon, now, kCoolDownSeconds);
 }

@@ -1,14 +1,72 @@
 // The player record: loading and the upgrade decision, the switches and flags, the player class
 // and the day report.
 #include <algorithm>
+#include <vector>
 
 #include "data/day_stats.h"
 #include "data/json_tool.h"
 #include "data/storage_data.h"
 #include "engine/log.h"
+#include "engine/settings_store.h"
 #include "platform/stats_manager.h"
 
 namespace quorvane {
+
+namespace {
+
+// A version of dotted numbers ("1.1.0"); false for any other text.
+bool versionNumbers(const std::string& text, std::vector<long>& parts) {
+    parts.clear();
+    if (text.empty() || text.size() > 32) return false;
+    long part = -1;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            part = (part < 0 ? 0 : part * 10) + (c - '0');
+        } else if (c == '.' && part >= 0) {
+            parts.push_back(part);
+            part = -1;
+        } else {
+            return false;
+        }
+    }
+    if (part < 0) return false;
+    parts.push_back(part);
+    return true;
+}
+
+// The stored version is a version and comes before the template's.
+bool isOlderVersion(const std::string& stored, const std::string& templ) {
+    std::vector<long> a, b;
+    if (!versionNumbers(stored, a) || !versionNumbers(templ, b)) return false;
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+}
+
+// The members of a stored player that hold the right type replace the default player's; the
+// others keep the default's. The version is left to the caller.
+void keepSoundMembers(const rapidjson::Value& stored, const zone::Player& read, zone::Player& player) {
+    auto boolean = [&stored](const char* name) {
+        auto it = stored.FindMember(name);
+        return it != stored.MemberEnd() && it->value.IsBool();
+    };
+    auto integer = [&stored](const char* name) {
+        auto it = stored.FindMember(name);
+        return it != stored.MemberEnd() && it->value.IsInt();
+    };
+    if (integer("day")) player.day = read.day;
+    if (boolean("music")) player.music = read.music;
+    if (boolean("sound")) player.sound = read.sound;
+    if (boolean("rate")) player.rate = read.rate;
+    if (boolean("no_ads")) player.no_ads = read.no_ads;
+    if (boolean("vip")) player.vip = read.vip;
+    if (boolean("pay_user")) player.pay_user = read.pay_user;
+    if (integer("level")) player.level = read.level;
+    if (integer("pass_level")) player.pass_level = read.pass_level;
+    if (boolean("stats")) player.stats = read.stats;
+    if (boolean("reward_rate")) player.reward_rate = read.reward_rate;
+    if (integer("attr")) player.attr = read.attr;
+}
+
+}  // namespace
 
 void StorageData::loadPlayer(const rapidjson::Value& templ) {
     static const rapidjson::Value kNone;
@@ -22,24 +80,55 @@ void StorageData::loadPlayer(const rapidjson::Value& templ) {
     const std::string templVersion = JsonTool::GetString(*found, "version", "");
 
     const std::string text = getStringStorage(PlayerSection);
-    if (!text.empty()) {
-        if (!readRecord(JsonTool::formatPlayer(player, text), text)) {
-            engine::log("storage: the player record does not read; it starts from the default player");
-            JsonTool::formatPlayer(player, templText);
-        }
-        if (templVersion != player.version) {
-            player.version = templVersion;
-            upgraded = templVersion == kTemplateVersion;
-        }
-    } else {
+    const std::string& key = getStorageKey(PlayerSection);
+    // A stored empty text is a broken record; only a record that is not there at all is a first
+    // start (or a save from before the player record).
+    const bool missing = text.empty() && (key.empty() || !settings || !settings->hasKey(key));
+    if (missing) {
         upgraded = true;
         JsonTool::formatPlayer(player, templText);
+    } else {
+        zone::Player read;
+        const bool readable = readRecord(JsonTool::formatPlayer(read, text), text);
+        rapidjson::Document stored;
+        if (readable) stored.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+        const bool object = readable && !stored.HasParseError() && stored.IsObject();
+        bool hasVersion = false;
+        if (object) {
+            auto version = stored.FindMember("version");
+            hasVersion = version != stored.MemberEnd() && version->value.IsString();
+        }
+        if (hasVersion) {
+            player = std::move(read);
+            if (player.version != templVersion) {
+                // Only a save of an older version runs the upgrade steps, which start the flowers
+                // over; a newer one or a text that is no version is brought to this one as it is.
+                upgraded = templVersion == kTemplateVersion && isOlderVersion(player.version, templVersion);
+                if (!upgraded) {
+                    engine::log("storage: the player record's version \"%s\" is not older than \"%s\"; it takes it",
+                                player.version.c_str(), templVersion.c_str());
+                }
+                player.version = templVersion;
+            }
+        } else {
+            // A broken record is repaired on its own: the default player, with whatever members
+            // of the stored one still hold their type.
+            engine::log("storage: the player record does not read or has no version; it is repaired from the default "
+                        "player");
+            JsonTool::formatPlayer(player, templText);
+            if (object) keepSoundMembers(stored, read, player);
+            player.version = templVersion;
+        }
     }
     // The unlock level names a level from 1 to one past the last.
     const int32_t level = std::clamp<int32_t>(player.level, 1, kLevelCount + 1);
     if (level != player.level) {
         engine::log("storage: the player's unlock level %d is out of range; it becomes %d", player.level, level);
         player.level = level;
+    }
+    if (player.day < 0) {
+        engine::log("storage: the player's day count %d is below 0; it becomes 0", player.day);
+        player.day = 0;
     }
     saveStorage(PlayerSection, true);
 }
@@ -72,11 +161,12 @@ void StorageData::setNoAds(bool noAds) {
 void StorageData::setFirstPay(bool paid) {
     const bool noAdsChanged = player.no_ads != paid;
     player.no_ads = paid;
-    if (paid && !player.pay_user) {
-        player.pay_user = true;
+    if (!player.pay_user) {
+        player.pay_user = paid;
         saveStorage(PlayerSection, true);
         StatsManager::getInstance()->statsFirstPay(getUnlockLevel());
     } else if (noAdsChanged) {
+        // A changed flag is kept as well.
         saveStorage(PlayerSection, true);
     }
 }

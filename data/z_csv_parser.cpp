@@ -111,15 +111,16 @@ std::vector<ZCsvParser::Record> ZCsvParser::parserCsvFile(const char* path) {
     std::vector<Record> records;
     openFile(path);
     if (rows_.size() < 3) return records;
-    const auto field = [this](size_t row, size_t col) {
-        return col < rows_[row].size() ? rows_[row][col] : std::string();
-    };
-    const size_t columns = static_cast<size_t>(columnCount_);
+    // A record holds the fields its row holds, not one per column of the widest row: padding
+    // every row to one long line made a small file cost rows times that line.
+    const std::vector<std::string>& names = rows_[1];
+    static const std::string kNoName;
     records.reserve(rows_.size() - 2);
     for (size_t r = 2; r < rows_.size(); ++r) {
+        std::vector<std::string>& row = rows_[r];
         Record record;
-        record.reserve(columns);
-        for (size_t c = 0; c < columns; ++c) record.emplace_back(field(1, c), field(r, c));
+        record.reserve(row.size());
+        for (size_t c = 0; c < row.size(); ++c) record.emplace_back(c < names.size() ? names[c] : kNoName, row[c]);
         records.push_back(std::move(record));
     }
     return records;

@@ -34,7 +34,8 @@ public:
     const char* getData(unsigned row, unsigned col);
     // The first row whose field in column col is value; -1 when none.
     int findColsData(int col, const char* value);
-    // Rows from the third on, keyed by the second row's names (the first row is a title).
+    // Rows from the third on, keyed by the second row's names (the first row is a title): one
+    // pair per field of the row; a row's missing fields have no pair, its extra fields no name.
     std::vector<Record> parserCsvFile(const char* path);
 
     int getColumnCount() const { return columnCount_; }

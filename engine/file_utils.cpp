@@ -1,7 +1,10 @@
 #include "engine/file_utils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +102,34 @@ bool FileUtils::readText(const std::string& name, std::string& text) const {
     return !in.bad();
 }
 
+FileUtils::ReadStatus FileUtils::readFile(const std::string& fullPath, std::string& text) const {
+    text.clear();
+    const int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return ReadStatus::Failed;
+    }
+    text.resize(static_cast<size_t>(info.st_size));
+    size_t got = 0;
+    for (;;) {
+        if (got == text.size()) text.resize(got + 4096);  // the file may have grown
+        const ssize_t n = ::read(fd, &text[got], text.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            text.clear();
+            return ReadStatus::Failed;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    return ReadStatus::Read;
+}
+
 std::string FileUtils::getStringFromFile(const std::string& name) const {
     std::string text;
     return readText(name, text) ? text : std::string();
@@ -153,30 +184,83 @@ bool FileUtils::createDirectories(const std::string& fullPath) const {
     return true;
 }
 
+namespace {
+
+bool writeAll(int fd, const char* data, size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FileUtils::syncFolderOf(const std::string& fullPath) {
+    const size_t slash = fullPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : fullPath.substr(0, slash + 1);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 bool FileUtils::writeStringToFile(const std::string& text, const std::string& fullPath) const {
     if (fullPath.empty()) return false;
     const std::string temporary = fullPath + ".tmp";
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (!out) return false;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
     const size_t limit = interruptAfter_;
     interruptAfter_ = std::numeric_limits<size_t>::max();
     if (limit < text.size()) {
         // The simulated crash: part of the text is on disk and the rename never happens.
-        std::fwrite(text.data(), 1, limit, out);
-        std::fclose(out);
+        writeAll(fd, text.data(), limit, 0);
+        ::close(fd);
         return false;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    const bool closed = std::fclose(out) == 0;
-    if (!written || !closed) {
+    // Synced before the rename: otherwise a power cut can leave the new name on an empty file.
+    const bool written = writeAll(fd, text.data(), text.size(), 0) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), fullPath.c_str()) != 0) {
         std::remove(temporary.c_str());
         return false;
     }
-    if (std::rename(temporary.c_str(), fullPath.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    return syncFolderOf(fullPath);
+}
+
+bool FileUtils::writeDurablyAt(const std::string& fullPath, size_t offset, const std::string& bytes) const {
+    if (fullPath.empty()) return false;
+    const int fd = ::open(fullPath.c_str(), O_WRONLY | O_CLOEXEC);
+    bool created = false;
+    int file = fd;
+    if (file < 0) {
+        if (errno != ENOENT) return false;
+        file = ::open(fullPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (file < 0) return false;
+        created = true;
+    }
+    struct stat info {};
+    bool ok = ::fstat(file, &info) == 0 && S_ISREG(info.st_mode);
+    // Whatever an interrupted write left past the offset goes first.
+    if (ok && static_cast<size_t>(info.st_size) > offset) ok = ::ftruncate(file, static_cast<off_t>(offset)) == 0;
+    const size_t limit = interruptAfter_;
+    interruptAfter_ = std::numeric_limits<size_t>::max();
+    if (ok && limit < bytes.size()) {
+        writeAll(file, bytes.data(), limit, static_cast<off_t>(offset));
+        ::close(file);
         return false;
     }
-    return true;
+    ok = ok && writeAll(file, bytes.data(), bytes.size(), static_cast<off_t>(offset)) && ::fdatasync(file) == 0;
+    ok = ::close(file) == 0 && ok;
+    if (ok && created) ok = syncFolderOf(fullPath);
+    return ok;
 }
 
 bool FileUtils::removeFile(const std::string& fullPath) const { return ::unlink(fullPath.c_str()) == 0; }

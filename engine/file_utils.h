@@ -26,6 +26,10 @@ public:
     bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
     // False when the file is missing or cannot be read.
     bool readText(const std::string& name, std::string& text) const;
+    // How reading a file of the writable folder went: only Missing means that no file is there;
+    // Failed is a file (or something else) that exists but could not be read.
+    enum class ReadStatus { Read, Missing, Failed };
+    ReadStatus readFile(const std::string& fullPath, std::string& text) const;
     // "" when missing; use readText to tell a missing file from an empty one.
     std::string getStringFromFile(const std::string& name) const;
     bool readBytes(const std::string& name, std::vector<unsigned char>& bytes,
@@ -34,9 +38,16 @@ public:
     // The folder where the app may write, ending with '/'. It is created when missing.
     void setWritablePath(const std::string& path);
     std::string getWritablePath() const;
-    // Replaces the file at once: the text goes to a temporary file that is then renamed,
-    // so a crash leaves the old or the new file. False when anything fails.
+    // Replaces the file at once and durably: the text goes to a temporary file that is synced
+    // and renamed, then the folder is synced, so a crash or a power cut leaves the old or the
+    // new file. False when anything fails.
     bool writeStringToFile(const std::string& text, const std::string& fullPath) const;
+    // Writes the bytes at `offset` of the file (created when missing), cutting off whatever
+    // lay past it, and syncs the file (and the folder when the file is new). A crash leaves the
+    // first `offset` bytes as they were. False when anything fails.
+    bool writeDurablyAt(const std::string& fullPath, size_t offset, const std::string& bytes) const;
+    // Syncs a folder, so that the names renamed or created in it survive a power cut.
+    static bool syncFolderOf(const std::string& fullPath);
     bool removeFile(const std::string& fullPath) const;
     bool createDirectories(const std::string& fullPath) const;
 
@@ -44,7 +55,7 @@ public:
     // Collapses "." and ".." lexically; false when ".." would climb above the start.
     static bool normalizeRelative(const std::string& path, std::string& normalized);
 
-    // Test seam: the next atomic write stops after this many bytes, as a crash would.
+    // Test seam: the next atomic or durable write stops after this many bytes, as a crash would.
     void interruptNextWriteAfter(size_t bytes) { interruptAfter_ = bytes; }
 
 private:

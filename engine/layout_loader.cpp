@@ -4,6 +4,7 @@
 #include <rapidjson/error/en.h>
 
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/button.h"
@@ -31,6 +32,8 @@ namespace {
 // Limits that keep a broken or hostile file from running away.
 constexpr int kMaxDepth = 64;
 constexpr int kMaxNodesPerFile = 0xFFFF;
+// Prefabs multiply: the nodes of the whole built tree count against one limit.
+constexpr int kMaxBuiltNodes = 0xFFFF;
 constexpr int kMaxPrefabNesting = 8;
 constexpr int kMaxFileId = 0x7FFF;
 
@@ -64,6 +67,16 @@ constexpr KindName kKinds[] = {
 
 using Json = rapidjson::Value;
 
+// A finite number that a float holds: the loader keeps floats, and a double beyond the float
+// range (1e39) would become an infinity (or, converted plainly, undefined behaviour).
+bool asFloat(const Json& v, float& out) {
+    if (!v.IsNumber()) return false;
+    const double wide = v.GetDouble();
+    if (!(std::fabs(wide) <= std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(wide);
+    return true;
+}
+
 // Reads one file's JSON into a Document; every failure names where it happened.
 class Parser {
 public:
@@ -72,10 +85,11 @@ public:
     bool parse(const Json& top) {
         if (!top.IsObject()) return fail("the file is no JSON object");
         if (top.HasMember("frameRate")) {
-            const Json& rate = top["frameRate"];
-            if (!rate.IsNumber() || !(rate.GetDouble() > 0) || !std::isfinite(rate.GetDouble()))
-                return fail("frameRate must be a positive number");
-            doc_.frameRate = static_cast<float>(rate.GetDouble());
+            // Checked as the float the timelines divide by: a rate that rounds to 0 or overflows
+            // the float would make their frame infinite or NaN.
+            float rate = 0;
+            if (!asFloat(top["frameRate"], rate) || !(rate > 0)) return fail("frameRate must be a positive number");
+            doc_.frameRate = rate;
         }
         if (top.HasMember("clips") && !parseClips(top["clips"])) return false;
         if (!top.HasMember("root")) return fail("no root node");
@@ -104,9 +118,9 @@ private:
 
     bool number(const Json& node, const char* key, const std::string& where, Optional<float>& out) {
         if (!node.HasMember(key)) return true;
-        const Json& v = node[key];
-        if (!v.IsNumber() || !std::isfinite(v.GetDouble())) return fail(where + "." + key + " must be a number");
-        out.assign(static_cast<float>(v.GetDouble()));
+        float value = 0;
+        if (!asFloat(node[key], value)) return fail(where + "." + key + " must be a number");
+        out.assign(value);
         return true;
     }
 
@@ -146,11 +160,8 @@ private:
         set = false;
         if (!node.HasMember(key)) return true;
         const Json& v = node[key];
-        if (!v.IsArray() || v.Size() != 2 || !v[0].IsNumber() || !v[1].IsNumber() || !std::isfinite(v[0].GetDouble()) ||
-            !std::isfinite(v[1].GetDouble()))
+        if (!v.IsArray() || v.Size() != 2 || !asFloat(v[0], a) || !asFloat(v[1], b))
             return fail(where + "." + key + " must be two numbers");
-        a = static_cast<float>(v[0].GetDouble());
-        b = static_cast<float>(v[1].GetDouble());
         set = true;
         return true;
     }
@@ -226,12 +237,12 @@ private:
                     const size_t given = key.Size() - 1;
                     const bool uniformScale = track.property == Property::Scale && given == 1;
                     if (given != values && !uniformScale) return fail(at + ": wrong number of values");
+                    float read[2] = {0, 0};
                     for (rapidjson::SizeType i = 1; i < key.Size(); ++i) {
-                        if (!key[i].IsNumber() || !std::isfinite(key[i].GetDouble()))
-                            return fail(at + ": values must be numbers");
+                        if (!asFloat(key[i], read[i - 1])) return fail(at + ": values must be numbers");
                     }
-                    k.a = static_cast<float>(key[1].GetDouble());
-                    k.b = given >= 2 ? static_cast<float>(key[2].GetDouble()) : k.a;
+                    k.a = read[0];
+                    k.b = given >= 2 ? read[1] : k.a;
                     if (track.property == Property::Opacity && (k.a < 0 || k.a > 255))
                         return fail(at + ": opacity lies from 0 to 255");
                 }
@@ -283,8 +294,9 @@ private:
 
         if (node.HasMember("scale")) {
             const Json& s = node["scale"];
-            if (s.IsNumber() && std::isfinite(s.GetDouble())) {
-                sx = sy = static_cast<float>(s.GetDouble());
+            if (s.IsNumber()) {
+                if (!asFloat(s, sx)) return fail(here + ".scale must be a number or two numbers");
+                sy = sx;
                 scaleSet = true;
             } else if (!pair(node, "scale", here, scaleSet, sx, sy)) {
                 return false;
@@ -363,8 +375,21 @@ std::shared_ptr<const Document> loadDocument(const std::string& path, std::strin
         error = path + ": no such layout file";
         return nullptr;
     }
+    // The whole file is the layout: the library's reader stops at a NUL byte and skips a
+    // partial byte-order mark, so both are refused here.
+    if (text.find('\0') != std::string::npos) {
+        error = path + ": not JSON (a NUL byte at byte " + std::to_string(text.find('\0')) + ")";
+        return nullptr;
+    }
+    size_t skip = 0;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        skip = 3;
+    } else if (!text.empty() && static_cast<unsigned char>(text[0]) == 0xEF) {
+        error = path + ": not JSON (a partial byte-order mark)";
+        return nullptr;
+    }
     rapidjson::Document json;
-    json.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    json.Parse<rapidjson::kParseIterativeFlag>(text.c_str() + skip, text.size() - skip);
     if (json.HasParseError()) {
         error = path + ": not JSON (" + rapidjson::GetParseError_En(json.GetParseError()) + " at byte " +
                 std::to_string(json.GetErrorOffset()) + ")";
@@ -395,6 +420,7 @@ struct Build {
     const LayoutOptions& options;
     std::vector<std::string> prefabChain;  // files being built, to catch a prefab that holds itself
     std::string error;
+    int nodes = 0;  // made so far, prefab instances' subtrees included
 };
 
 Node* makeNode(Kind kind) {
@@ -537,6 +563,10 @@ Node* buildPrefab(const NodeEntry& e, const layout::Document& doc, Build& build)
 }
 
 Node* buildTree(const NodeEntry& e, const layout::Document& doc, Build& build) {
+    if (++build.nodes > layout::kMaxBuiltNodes) {
+        build.error = doc.path + ": builds more than " + std::to_string(layout::kMaxBuiltNodes) + " nodes";
+        return nullptr;
+    }
     Node* node = nullptr;
     if (e.kind == Kind::Prefab) {
         node = buildPrefab(e, doc, build);

@@ -1,5 +1,6 @@
 #include "engine/plist.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <pugixml.hpp>
 #include <string>
@@ -24,7 +25,7 @@ double PlistValue::asNumber(double fallback) const {
         case Kind::String: {
             char* end = nullptr;
             const double v = std::strtod(text_.c_str(), &end);
-            return end && end != text_.c_str() ? v : fallback;
+            return end && end != text_.c_str() && std::isfinite(v) ? v : fallback;
         }
         case Kind::Bool:
             return flag_ ? 1.0 : 0.0;
@@ -87,7 +88,8 @@ bool PlistReader::build(const pugi::xml_node& node, PlistValue& out, std::string
         const std::string text = node.text().as_string();
         char* end = nullptr;
         out.number_ = std::strtod(text.c_str(), &end);
-        if (text.empty() || !end || *end != '\0') {
+        // "nan", "inf" and numbers beyond the largest double are no numbers of a property list.
+        if (text.empty() || !end || *end != '\0' || !std::isfinite(out.number_)) {
             error = "'" + text + "' is not a number";
             return false;
         }
@@ -105,9 +107,14 @@ bool PlistReader::build(const pugi::xml_node& node, PlistValue& out, std::string
 bool PlistReader::parse(const std::string& text, PlistValue& out, std::string* error) {
     std::string problem;
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
+    // The XML reader would end the text at a NUL byte and ignore whatever follows it.
+    const size_t nul = text.find('\0');
+    const pugi::xml_parse_result parsed =
+        nul == std::string::npos ? doc.load_buffer(text.data(), text.size()) : pugi::xml_parse_result();
     out = PlistValue();
-    if (!parsed) {
+    if (nul != std::string::npos) {
+        problem = "a NUL byte at byte " + std::to_string(nul);
+    } else if (!parsed) {
         problem = parsed.description();
     } else {
         pugi::xml_node root = doc.child("plist");
@@ -149,7 +156,7 @@ bool parseBraceNumbers(const std::string& text, std::vector<float>& numbers) {
         if (!*p) break;
         char* end = nullptr;
         const float v = std::strtof(p, &end);
-        if (end == p) return false;
+        if (end == p || !std::isfinite(v)) return false;
         numbers.push_back(v);
         p = end;
     }

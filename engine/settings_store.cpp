@@ -14,6 +14,17 @@ namespace engine {
 namespace {
 
 constexpr const char* kHeader = "glimwick-settings 1";
+constexpr const char* kJournalHeader = "glimwick-journal 1 ";
+
+// FNV-1a over a record's lines: a record whose bytes were not all written does not match.
+uint64_t checksum(const char* data, size_t size) {
+    uint64_t hash = 1469598103934665603ull;
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= static_cast<unsigned char>(data[i]);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
 
 std::unique_ptr<SettingsStore>& slot() {
     static std::unique_ptr<SettingsStore> store;
@@ -82,6 +93,16 @@ bool parseWhole(const std::string& text, long long& value) {
     return errno == 0 && end && *end == '\0';
 }
 
+bool parseCount(const std::string& text, uint64_t& value) {
+    if (text.empty() || text.size() > 20) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    errno = 0;
+    value = std::strtoull(text.c_str(), nullptr, 10);
+    return errno == 0;
+}
+
 bool parseReal(const std::string& text, double& value) {
     if (text.empty()) return false;
     char* end = nullptr;
@@ -117,18 +138,94 @@ void SettingsStore::flushPendingAtFrameEnd() {
 
 SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) { load(); }
 
-void SettingsStore::load() {
-    std::string text;
-    if (!FileUtils::getInstance().readText(path_, text)) return;  // first start: no file yet
-    if (parse(text, values_)) return;
-    values_.clear();
-    loadFailed_ = true;
-    const std::string aside = path_ + ".broken";
-    std::rename(path_.c_str(), aside.c_str());
-    log("settings: %s does not parse; starting empty (kept as %s)", path_.c_str(), aside.c_str());
+void SettingsStore::setAside(const std::string& file, const char* why) {
+    const std::string aside = file + ".broken";
+    if (std::rename(file.c_str(), aside.c_str()) == 0) {
+        log("settings: %s %s; kept as %s", file.c_str(), why, aside.c_str());
+        return;
+    }
+    // Whatever it holds may be the player's only save: it is never written over.
+    writeRefused_ = true;
+    log("settings: error: %s %s and cannot be kept aside; the store will not write", file.c_str(), why);
 }
 
-std::string SettingsStore::serialize(const std::map<std::string, std::string>& values) {
+void SettingsStore::load() {
+    FileUtils& files = FileUtils::getInstance();
+    std::string text;
+    const std::string journal = getJournalPath();
+    switch (files.readFile(path_, text)) {
+        case FileUtils::ReadStatus::Missing:
+            break;  // a first start, or a store that lives in its journal so far
+        case FileUtils::ReadStatus::Read:
+            if (parse(text, values_, generation_)) {
+                fileBytes_ = text.size();
+                break;
+            }
+            values_.clear();
+            loadFailed_ = true;
+            setAside(path_, "does not parse; the store starts empty");
+            break;
+        case FileUtils::ReadStatus::Failed:
+            loadFailed_ = true;
+            setAside(path_, "cannot be read; the store starts empty");
+            break;
+    }
+    if (loadFailed_) {
+        // Its changes apply to the file just kept aside.
+        std::string ignored;
+        if (!writeRefused_ && files.readFile(journal, ignored) != FileUtils::ReadStatus::Missing &&
+            std::rename(journal.c_str(), (journal + ".broken").c_str()) != 0) {
+            writeRefused_ = true;
+            log("settings: error: %s cannot be kept aside; the store will not write", journal.c_str());
+        }
+        return;
+    }
+    switch (files.readFile(journal, text)) {
+        case FileUtils::ReadStatus::Missing:
+            break;
+        case FileUtils::ReadStatus::Read: {
+            journalBytes_ = replayJournal(text, generation_, values_);
+            if (journalBytes_ < text.size() && journalBytes_ != 0) {
+                // A flush that a crash cut short: the next append writes over it.
+                log("settings: %s ends with %zu bytes of an unfinished write; they are dropped", journal.c_str(),
+                    text.size() - journalBytes_);
+            }
+            break;
+        }
+        case FileUtils::ReadStatus::Failed:
+            loadFailed_ = true;
+            setAside(journal, "cannot be read; the store goes on without its latest changes");
+            break;
+    }
+}
+
+bool SettingsStore::readFiles(const std::string& path, std::map<std::string, std::string>& values) {
+    FileUtils& files = FileUtils::getInstance();
+    std::string text;
+    uint64_t generation = 0;
+    values.clear();
+    switch (files.readFile(path, text)) {
+        case FileUtils::ReadStatus::Missing:
+            break;
+        case FileUtils::ReadStatus::Read:
+            if (!parse(text, values, generation)) return false;
+            break;
+        case FileUtils::ReadStatus::Failed:
+            return false;
+    }
+    switch (files.readFile(path + ".journal", text)) {
+        case FileUtils::ReadStatus::Missing:
+            return true;
+        case FileUtils::ReadStatus::Read:
+            replayJournal(text, generation, values);
+            return true;
+        case FileUtils::ReadStatus::Failed:
+            return false;
+    }
+    return false;
+}
+
+std::string SettingsStore::serialize(const std::map<std::string, std::string>& values, uint64_t generation) {
     std::string out;
     out.reserve(64 + values.size() * 48);
     out += kHeader;
@@ -141,12 +238,23 @@ std::string SettingsStore::serialize(const std::map<std::string, std::string>& v
     }
     out += "end ";
     out += std::to_string(values.size());
+    if (generation != 0) {
+        out += ' ';
+        out += std::to_string(generation);
+    }
     out += '\n';
     return out;
 }
 
 bool SettingsStore::parse(const std::string& text, std::map<std::string, std::string>& values) {
+    uint64_t generation = 0;
+    return parse(text, values, generation);
+}
+
+bool SettingsStore::parse(const std::string& text, std::map<std::string, std::string>& values,
+                          uint64_t& generation) {
     values.clear();
+    generation = 0;
     size_t at = 0;
     auto nextLine = [&](size_t& begin, size_t& end) {
         if (at >= text.size()) return false;
@@ -163,16 +271,87 @@ bool SettingsStore::parse(const std::string& text, std::map<std::string, std::st
     while (nextLine(begin, end)) {
         const size_t tab = text.find('\t', begin);
         if (tab == std::string::npos || tab > end) {
-            // The closing line: "end <count>", and nothing after it.
-            long long count = -1;
+            // The closing line: "end <count>" or "end <count> <generation>", and nothing after it.
             const std::string line = text.substr(begin, end - begin);
-            if (line.compare(0, 4, "end ") != 0 || !parseWhole(line.substr(4), count)) return false;
-            return at == text.size() && count == static_cast<long long>(values.size());
+            if (line.compare(0, 4, "end ") != 0) return false;
+            const size_t space = line.find(' ', 4);
+            uint64_t count = 0;
+            if (!parseCount(line.substr(4, space == std::string::npos ? std::string::npos : space - 4), count)) {
+                return false;
+            }
+            if (space != std::string::npos && (!parseCount(line.substr(space + 1), generation) || generation == 0)) {
+                return false;
+            }
+            return at == text.size() && count == values.size();
         }
         if (!unescape(text, begin, tab, key) || !unescape(text, tab + 1, end, value)) return false;
         values[key] = value;
     }
     return false;  // no closing line: the file was cut short
+}
+
+// The journal: a header line naming the generation of the file it applies to, then records.
+// A record is its lines ("s\t<key>\t<value>" sets, "d\t<key>" deletes, escaped as in the file)
+// and a commit line "c <lines> <checksum of those lines in hex>".
+size_t SettingsStore::replayJournal(const std::string& text, uint64_t generation,
+                                    std::map<std::string, std::string>& values) {
+    const size_t headerEnd = text.find('\n');
+    if (headerEnd == std::string::npos) return 0;
+    const size_t prefix = std::char_traits<char>::length(kJournalHeader);
+    uint64_t named = 0;
+    if (text.compare(0, prefix, kJournalHeader) != 0 || !parseCount(text.substr(prefix, headerEnd - prefix), named) ||
+        named != generation) {
+        return 0;
+    }
+    size_t sound = headerEnd + 1;
+    size_t at = sound;
+    std::string key, value;
+    while (at < text.size()) {
+        // Find the commit line first: nothing of a record applies unless all of it is there.
+        size_t lines = 0;
+        size_t scan = at;
+        size_t commit = std::string::npos;
+        while (scan < text.size()) {
+            const size_t newline = text.find('\n', scan);
+            if (newline == std::string::npos) return sound;
+            if (text[scan] == 'c' && scan + 1 < newline && text[scan + 1] == ' ') {
+                commit = scan;
+                break;
+            }
+            ++lines;
+            scan = newline + 1;
+        }
+        if (commit == std::string::npos) return sound;
+        const size_t commitEnd = text.find('\n', commit);
+        const std::string line = text.substr(commit + 2, commitEnd - commit - 2);
+        const size_t space = line.find(' ');
+        uint64_t count = 0;
+        if (space == std::string::npos || !parseCount(line.substr(0, space), count) || count != lines) return sound;
+        char expected[24];
+        std::snprintf(expected, sizeof(expected), "%016llx",
+                      static_cast<unsigned long long>(checksum(text.data() + at, commit - at)));
+        if (line.compare(space + 1, std::string::npos, expected) != 0) return sound;
+        // Sound: apply it.
+        for (size_t begin = at; begin < commit;) {
+            const size_t end = text.find('\n', begin);
+            if (end - begin < 2 || text[begin + 1] != '\t') return sound;
+            if (text[begin] == 's') {
+                const size_t tab = text.find('\t', begin + 2);
+                if (tab == std::string::npos || tab > end) return sound;
+                if (!unescape(text, begin + 2, tab, key) || !unescape(text, tab + 1, end, value)) return sound;
+                values[key] = value;
+            } else if (text[begin] == 'd') {
+                if (!unescape(text, begin + 2, end, key)) return sound;
+                values.erase(key);
+            } else {
+                return sound;
+            }
+            begin = end + 1;
+        }
+        at = commitEnd + 1;
+        sound = at;
+    }
+    return sound;
 }
 
 std::string SettingsStore::getStringForKey(const std::string& key, const std::string& fallback) const {
@@ -184,6 +363,7 @@ int SettingsStore::getIntegerForKey(const std::string& key, int fallback) const 
     auto it = values_.find(key);
     long long value = 0;
     if (it == values_.end() || !parseWhole(it->second, value)) return fallback;
+    if (value < INT32_MIN || value > INT32_MAX) return fallback;
     return static_cast<int>(value);
 }
 
@@ -208,9 +388,13 @@ double SettingsStore::getDoubleForKey(const std::string& key, double fallback) c
 
 void SettingsStore::set(const std::string& key, std::string value) {
     auto it = values_.find(key);
-    if (it != values_.end() && it->second == value) return;
-    values_[key] = std::move(value);
-    dirty_ = true;
+    if (it != values_.end()) {
+        if (it->second == value) return;
+        it->second = std::move(value);
+    } else {
+        values_.emplace(key, std::move(value));
+    }
+    changed_.insert(key);
 }
 
 void SettingsStore::setStringForKey(const std::string& key, const std::string& value) { set(key, value); }
@@ -232,29 +416,101 @@ void SettingsStore::setDoubleForKey(const std::string& key, double value) {
 }
 
 void SettingsStore::deleteValueForKey(const std::string& key) {
-    if (values_.erase(key)) dirty_ = true;
+    if (values_.erase(key)) changed_.insert(key);
 }
 
 bool SettingsStore::flush() {
-    if (!dirty_) return true;
+    if (isSaved()) return true;
     Director* director = Director::peekInstance();
     if (director && director->isInFrame()) {
         pendingFlush_ = true;
-        return true;
+        return !failing_;
     }
     return flushNow();
 }
 
-bool SettingsStore::flushNow() {
-    pendingFlush_ = false;
-    if (!dirty_) return true;
-    const size_t slash = path_.find_last_of('/');
-    if (slash != std::string::npos) FileUtils::getInstance().createDirectories(path_.substr(0, slash + 1));
-    if (!FileUtils::getInstance().writeStringToFile(serialize(values_), path_)) {
-        log("settings: cannot write %s", path_.c_str());
+size_t SettingsStore::journalLimit() const {
+    if (journalLimit_ != 0) return journalLimit_;
+    return fileBytes_ > kJournalFloor ? fileBytes_ : kJournalFloor;
+}
+
+bool SettingsStore::append() {
+    std::string record;
+    record.reserve(64 + changed_.size() * 64);
+    if (journalBytes_ == 0) {
+        record += kJournalHeader;
+        record += std::to_string(generation_);
+        record += '\n';
+    }
+    const size_t linesAt = record.size();
+    for (const std::string& key : changed_) {
+        auto it = values_.find(key);
+        if (it == values_.end()) {
+            record += "d\t";
+            escapeInto(key, record);
+        } else {
+            record += "s\t";
+            escapeInto(key, record);
+            record += '\t';
+            escapeInto(it->second, record);
+        }
+        record += '\n';
+    }
+    char commit[64];
+    std::snprintf(commit, sizeof(commit), "c %zu %016llx\n", changed_.size(),
+                  static_cast<unsigned long long>(checksum(record.data() + linesAt, record.size() - linesAt)));
+    record += commit;
+    // Past the limit the whole store is written instead, and the journal starts again.
+    if (journalBytes_ + record.size() > journalLimit()) return fold();
+    if (!FileUtils::getInstance().writeDurablyAt(getJournalPath(), journalBytes_, record)) return false;
+    journalBytes_ += record.size();
+    return true;
+}
+
+bool SettingsStore::fold() {
+    // A new generation: the journal on disk names the old one and so applies to nothing, even if
+    // a crash keeps it. Each attempt takes a number of its own, so that a journal is never read
+    // against a file whose write it did not see.
+    const uint64_t next = generation_ + 1;
+    const std::string text = serialize(values_, next);
+    generation_ = next;
+    if (!FileUtils::getInstance().writeStringToFile(text, path_)) {
+        mustFold_ = true;
         return false;
     }
-    dirty_ = false;
+    mustFold_ = false;
+    fileBytes_ = text.size();
+    journalBytes_ = 0;
+    FileUtils::getInstance().removeFile(getJournalPath());
+    ++folds_;
+    return true;
+}
+
+bool SettingsStore::flushNow() {
+    if (isSaved()) {
+        pendingFlush_ = false;
+        return true;
+    }
+    bool written = false;
+    if (writeRefused_) {
+        written = false;
+    } else {
+        const size_t slash = path_.find_last_of('/');
+        if (slash != std::string::npos) FileUtils::getInstance().createDirectories(path_.substr(0, slash + 1));
+        // An append that failed may have left the journal in any state past its sound end; the
+        // retry writes over it from there.
+        written = mustFold_ ? fold() : append();
+    }
+    if (!written) {
+        if (!failing_) log("settings: cannot write %s; the changes stay pending", path_.c_str());
+        failing_ = true;
+        pendingFlush_ = true;
+        return false;
+    }
+    if (failing_) log("settings: %s written again", path_.c_str());
+    failing_ = false;
+    changed_.clear();
+    pendingFlush_ = false;
     ++writes_;
     return true;
 }

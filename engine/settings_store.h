@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 namespace engine {
@@ -8,15 +11,25 @@ namespace engine {
 // The app's key/value store (the engine's "user default"). Values are kept as text; typed
 // getters answer their default when a value is missing or does not read as that type.
 //
-// It lives in one file of the writable folder. Writing replaces that file atomically, so a
-// crash leaves the previous or the new state. A file that does not parse is reported once,
-// kept aside as "<file>.broken", and the store starts empty.
+// It lives in two files of the writable folder: the whole store ("<file>", a generation of it)
+// and a journal beside it ("<file>.journal") to which each flush appends only the keys that
+// changed, synced to the disk. The load reads the file and replays the journal; when the journal
+// outgrows the file it is folded into a new generation of the file, written atomically. A crash
+// at any moment leaves the store as it was before the flush or after it, never in between.
+//
+// Only a missing file is a first start. A file that does not parse or cannot be read is reported
+// once and kept aside as "<file>.broken" (its journal as "<file>.journal.broken"), and the store
+// starts empty; when it cannot be moved aside the store refuses to write, so that it is never
+// written over.
 //
 // A flush asked for while a frame runs is written when that frame ends: a first start that
-// sets and flushes hundreds of keys in one frame writes the file once.
+// sets and flushes hundreds of keys in one frame writes once. A write that fails stays pending
+// and is tried again at the end of every frame and at every flush.
 class SettingsStore {
 public:
     static constexpr const char* kFileName = "settings.txt";
+    // The journal is folded once it is larger than the file, and not before this size.
+    static constexpr size_t kJournalFloor = 64 * 1024;
 
     static SettingsStore& getInstance();
     // Forgets the loaded state; the next getInstance() reads the file again.
@@ -38,38 +51,73 @@ public:
     void setDoubleForKey(const std::string& key, double value);
     void deleteValueForKey(const std::string& key);
 
-    // Writes the store if anything changed since the last flush; inside a frame, at the end
-    // of the frame. False when writing failed (the change stays pending and the next flush
-    // tries again; a failed end-of-frame write is logged and retried the next frame).
+    // Writes what changed since the last write. Outside a frame the answer is whether it reached
+    // the disk. Inside a frame the write waits for the frame's end and the answer is false only
+    // while an earlier write is failing; isSaved() tells when everything has reached the disk.
     bool flush();
-    // Writes now, inside a frame or not.
+    // Writes now, inside a frame or not; false when writing failed (the change stays pending).
     bool flushNow();
+    // A write waits for the end of the frame (or is retried there after a failure).
     bool hasPendingFlush() const { return pendingFlush_; }
+    // Everything set has reached the disk.
+    bool isSaved() const { return changed_.empty() && !mustFold_; }
     // Called by the director when a frame ends.
     static void flushPendingAtFrameEnd();
 
     const std::string& getFilePath() const { return path_; }
+    std::string getJournalPath() const { return path_ + ".journal"; }
     size_t size() const { return values_.size(); }
-    // How many times the file was written.
+    // How many times the store was written (journal appends and folds).
     size_t writeCount() const { return writes_; }
-    // True when the file existed but did not parse.
+    // How many of those rewrote the whole file.
+    size_t foldCount() const { return folds_; }
+    // True when the file existed but did not parse or could not be read.
     bool loadFailed() const { return loadFailed_; }
+    // Test seam: fold once the journal passes this many bytes (kJournalFloor or the file's size
+    // by default; 0 goes back to that).
+    void setJournalLimit(size_t bytes) { journalLimit_ = bytes; }
 
-    // The file format, for tests and tools.
-    static std::string serialize(const std::map<std::string, std::string>& values);
+    // The file format, for tests and tools. A file of generation 0 has no generation on its
+    // closing line.
+    static std::string serialize(const std::map<std::string, std::string>& values, uint64_t generation = 0);
     static bool parse(const std::string& text, std::map<std::string, std::string>& values);
+    static bool parse(const std::string& text, std::map<std::string, std::string>& values, uint64_t& generation);
+    // What the files at `path` hold, as a load reads them but without touching them; false when
+    // the file or its journal is broken or cannot be read.
+    static bool readFiles(const std::string& path, std::map<std::string, std::string>& values);
+    // Replays a journal over values of the given generation: applies its whole records in order
+    // and stops at the first that is cut short or damaged. Answers the bytes that were sound
+    // (0 for a journal of another generation, which applies to nothing).
+    static size_t replayJournal(const std::string& text, uint64_t generation,
+                                std::map<std::string, std::string>& values);
 
 private:
     explicit SettingsStore(std::string path);
     void load();
+    void setAside(const std::string& file, const char* why);
     void set(const std::string& key, std::string value);
+    bool append();
+    bool fold();
+    size_t journalLimit() const;
 
     std::string path_;
     std::map<std::string, std::string> values_;
-    bool dirty_ = false;
+    // Keys set or deleted since the last write.
+    std::set<std::string> changed_;
+    uint64_t generation_ = 0;
+    size_t fileBytes_ = 0;
+    size_t journalBytes_ = 0;
+    size_t journalLimit_ = 0;
+    // The next write rewrites the whole file (a fold whose outcome is unknown, or a journal that
+    // cannot be trusted).
+    bool mustFold_ = false;
     bool pendingFlush_ = false;
     bool loadFailed_ = false;
+    // A file that could not be moved aside: it is never written over.
+    bool writeRefused_ = false;
+    bool failing_ = false;
     size_t writes_ = 0;
+    size_t folds_ = 0;
 };
 
 }  // namespace engine

@@ -65,8 +65,11 @@ const std::string& Timeline::getFile() const { return document_->path; }
 
 float Timeline::getCurrentFrame() const {
     if (clip_.empty()) return 0.0f;
-    const float frame = start_ + static_cast<float>(time_ * document_->frameRate);
-    return std::min(frame, static_cast<float>(end_));
+    // Worked out in double and held within the clip before it becomes a float: the product
+    // may lie beyond the float range, and sampling must never see a frame outside the keys.
+    const double frame = start_ + time_ * document_->frameRate;
+    if (!(frame < end_)) return static_cast<float>(end_);
+    return static_cast<float>(std::max(frame, static_cast<double>(start_)));
 }
 
 bool Timeline::play(const std::string& name, bool loop) {

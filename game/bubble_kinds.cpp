@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/skeletal_factory.h"
+#include "game/bubble.h"
 
 namespace quorvane {
 namespace bubble_kinds {
@@ -20,63 +21,33 @@ const char* const kNames[kCount] = {
     "HalfRed",    "HalfYellow", "Cookie",
 };
 
-// Kind numbers, spelled out here so that this table needs nothing of the node.
-enum : int {
-    Ice = 8,
-    Rainbow = 9,
-    Fire = 10,
-    Witch = 12,
-    Light = 14,
-    Animal = 15,
-    Cloud = 18,
-    Make = 19,
-    Bomb = 20,
-    Add = 23,
-    Viruses = 24,
-    Wheel = 25,
-    Copy = 29,
-    Chomper = 37,
-    KittenRed = 38,
-    KittenYellow = 39,
-    KittenBlue = 40,
-    GrandpaCat = 41,
-    GrandmaCat = 42,
-    Cobweb = 43,
-    Firefly = 44,
-    Shell = 45,
-    Arrow = 46,
-    HalfBlue = 47,
-    HalfRed = 48,
-    HalfYellow = 49,
-};
-
 // The kinds whose behaviours play their armature. A kind that breaks off or pops by itself
 // is only moved on by the end of that animation.
 const ArmatureNeeds kNeeds[] = {
-    {Ice, {kIdle, kCopy, kDie}, nullptr, 0, nullptr},
-    {Rainbow, {kIdle, kCopy}, nullptr, 0, nullptr},
-    {Fire, {kIdle, kCopy}, nullptr, 0, nullptr},
-    {Light, {kIdle, kCopy}, nullptr, 0, nullptr},
-    {Make, {kIdle, kMake}, kSlotWater, 3, nullptr},
-    {Bomb, {kIdle}, nullptr, 0, nullptr},
-    {Add, {kIdle, kDie}, kSlotNum, 4, kDie},
-    {Viruses, {kIdle}, nullptr, 0, nullptr},
-    {Wheel, {kIdle, kWork}, nullptr, 0, nullptr},
-    {Copy, {kIdle, kCopy}, nullptr, 0, nullptr},
-    {Chomper,
+    {Bubble::Ice, {kIdle, kCopy, kDie}, nullptr, 0, nullptr},
+    {Bubble::Rainbow, {kIdle, kCopy}, nullptr, 0, nullptr},
+    {Bubble::Fire, {kIdle, kCopy}, nullptr, 0, nullptr},
+    {Bubble::Light, {kIdle, kCopy}, nullptr, 0, nullptr},
+    {Bubble::Make, {kIdle, kMake}, kSlotWater, 3, nullptr},
+    {Bubble::Bomb, {kIdle}, nullptr, 0, nullptr},
+    {Bubble::Add, {kIdle, kDie}, kSlotNum, 4, kDie},
+    {Bubble::Viruses, {kIdle}, nullptr, 0, nullptr},
+    {Bubble::Wheel, {kIdle, kWork}, nullptr, 0, nullptr},
+    {Bubble::Copy, {kIdle, kCopy}, nullptr, 0, nullptr},
+    {Bubble::Chomper,
      {kIdle, kEatToward[0], kEatToward[1], kEatToward[2], kEatToward[3], kEatToward[4], kEatToward[5], kIdleEat,
       kEatIn},
      kSlotBubble,
      1,
      nullptr},
-    {KittenRed, {kIdle, kBreak, kFly}, nullptr, 0, kBreak},
-    {KittenYellow, {kIdle, kBreak, kFly}, nullptr, 0, kBreak},
-    {KittenBlue, {kIdle, kBreak, kFly}, nullptr, 0, kBreak},
-    {GrandpaCat, {kIdle, kBreak, kFly}, nullptr, 0, kBreak},
-    {GrandmaCat, {kIdle, kFly}, nullptr, 0, nullptr},
-    {Firefly, {kIdle, kBreak, kFly}, nullptr, 0, kBreak},
-    {Shell, {kIdle, kClose, kOpen, kIdleClose}, nullptr, 0, nullptr},
-    {Arrow, {kIdle, kBreak, kFly}, nullptr, 0, kBreak},
+    {Bubble::KittenRed, {kIdle, kBreak, kFly}, nullptr, 0, kBreak},
+    {Bubble::KittenYellow, {kIdle, kBreak, kFly}, nullptr, 0, kBreak},
+    {Bubble::KittenBlue, {kIdle, kBreak, kFly}, nullptr, 0, kBreak},
+    {Bubble::GrandpaCat, {kIdle, kBreak, kFly}, nullptr, 0, kBreak},
+    {Bubble::GrandmaCat, {kIdle, kFly}, nullptr, 0, nullptr},
+    {Bubble::Firefly, {kIdle, kBreak, kFly}, nullptr, 0, kBreak},
+    {Bubble::Shell, {kIdle, kClose, kOpen, kIdleClose}, nullptr, 0, nullptr},
+    {Bubble::Arrow, {kIdle, kBreak, kFly}, nullptr, 0, kBreak},
 };
 
 const rapidjson::Value* member(const rapidjson::Value& value, const char* name) {
@@ -94,21 +65,21 @@ const char* name(int kind) { return kind >= 0 && kind < kCount ? kNames[kind] : 
 int matchColour(int kind) {
     switch (kind) {
         case 0:
-        case KittenBlue:
-        case HalfBlue:
+        case Bubble::KittenBlue:
+        case Bubble::HalfBlue:
             return 0;
         case 2:
-        case KittenRed:
-        case HalfRed:
+        case Bubble::KittenRed:
+        case Bubble::HalfRed:
             return 2;
         case 3:
-        case KittenYellow:
-        case HalfYellow:
+        case Bubble::KittenYellow:
+        case Bubble::HalfYellow:
             return 3;
         case 1:
         case 4:
         case 5:
-        case Viruses:
+        case Bubble::Viruses:
             return kind;
         default:
             return -1;
@@ -117,19 +88,19 @@ int matchColour(int kind) {
 
 bool isCover(int kind) {
     switch (kind) {
-        case Ice:
-        case Witch:
-        case Animal:
-        case Cloud:
-        case GrandpaCat:
-        case GrandmaCat:
-        case Cobweb:
-        case Firefly:
-        case Shell:
-        case Arrow:
-        case HalfBlue:
-        case HalfRed:
-        case HalfYellow:
+        case Bubble::Ice:
+        case Bubble::Witch:
+        case Bubble::Animal:
+        case Bubble::Cloud:
+        case Bubble::GrandpaCat:
+        case Bubble::GrandmaCat:
+        case Bubble::Cobweb:
+        case Bubble::Firefly:
+        case Bubble::Shell:
+        case Bubble::Arrow:
+        case Bubble::HalfBlue:
+        case Bubble::HalfRed:
+        case Bubble::HalfYellow:
             return true;
         default:
             return false;

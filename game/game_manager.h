@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,8 @@ public:
     // --- collision and snapping ---------------------------------------------------------
     // What a moving shot touches: active bubbles, else ceiling bubbles, else the walls.
     std::vector<Bubble*> checkCollisionInfo(Bubble* shot, IntersectInfo* info, bool skipBreakable) const;
+    // The same into a list the caller keeps (emptied first), so a flying shot allocates nothing.
+    void checkCollisionInfo(Bubble* shot, IntersectInfo* info, bool skipBreakable, std::vector<Bubble*>& hits) const;
     std::vector<Bubble*> findCollisionBubbles(const Bubble* shot, const std::vector<Bubble*>& list,
                                               bool skipBreakable) const;
     void checkCollisionWallInfo(const Bubble* shot, IntersectInfo* info) const;
@@ -235,7 +238,19 @@ public:
     void useProp(ItemID id);
     void changeGameTopOpacity(bool restore);
     void updateAllTarget(bool up, int n);
+    void updateTarget(bool up, int n);
+    void updateShowTarget(bool up, int n);
+    // n > 0 counts missed shots (a prop is suggested from the second); 0 clears the count.
+    void updateTipProp(int n);
+    // Shows a pooled score number on the board (sound 21 one time in five) and adds the points.
+    void addScoreEffect(int points, float scale, const engine::Vec2& position, const std::string& clip,
+                        const std::string& font);
+    // Adds to the score and awards the star thresholds it passes.
+    void addScore(int points);
+    void doDropFloorEft(Bubble* bubble);
     void updateTargetText();
+    // The display flies the node to its goal icon, then runs the call.
+    void flyTargetEffect(engine::Node* node, std::function<void()> call);
 
     // --- what the in-level display asks of the level ----------------------------------------
     // A board exists and the level waits for a shot.

@@ -21,16 +21,23 @@ constexpr float kDegToRad = 0.017453292f;
 // --- the moving shot ----------------------------------------------------------------------
 
 std::vector<Bubble*> GameManager::checkCollisionInfo(Bubble* shot, IntersectInfo* info, bool skipBreakable) const {
+    std::vector<Bubble*> hits;
+    checkCollisionInfo(shot, info, skipBreakable, hits);
+    return hits;
+}
+
+void GameManager::checkCollisionInfo(Bubble* shot, IntersectInfo* info, bool skipBreakable,
+                                     std::vector<Bubble*>& hits) const {
     info->reset();
+    hits.clear();
     // The shot's centre and the board node's transform, each computed once for the whole test.
     const engine::Vec2 centre = shot->getWorldPosition();
-    std::vector<Bubble*> hits;
     if (gameModel_) {
         const engine::Node* board = gameModel_->getBubbleParent();
         const engine::Affine toWorld = board ? board->getNodeToWorldTransform() : engine::Affine();
         // The cell map finds the active bubbles near the shot; the ceiling row is short.
         gameModel_->findActiveCollisions(centre, shot->getR(), toWorld, skipBreakable, hits);
-        if (!hits.empty()) return hits;
+        if (!hits.empty()) return;
         WorldPositions positions;
         positions.seed(board, toWorld);
         const float radius = shot->getR();
@@ -38,10 +45,9 @@ std::vector<Bubble*> GameManager::checkCollisionInfo(Bubble* shot, IntersectInfo
             if (skipBreakable && bubble->isBreakable()) continue;
             if (centre.distance(positions.of(bubble)) <= radius + bubble->getR()) hits.push_back(bubble);
         }
-        if (!hits.empty()) return hits;
+        if (!hits.empty()) return;
     }
     wallInfoAt(centre, shot->getR(), shot->getMoveRadian(), info);
-    return hits;
 }
 
 std::vector<Bubble*> GameManager::findCollisionBubbles(const Bubble* shot, const std::vector<Bubble*>& list,

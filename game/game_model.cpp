@@ -6,11 +6,13 @@
 #include <new>
 
 #include "app/app_manager.h"
+#include "core/root_object.h"
 #include "engine/actions.h"
 #include "engine/skeletal_armature.h"
 #include "game/box2d_layer.h"
 #include "game/bubble.h"
 #include "game/cat.h"
+#include "game/devil.h"
 #include "game/emitter.h"
 #include "game/game_manager.h"
 #include "scene/sound_manager.h"
@@ -91,8 +93,19 @@ void GameModel::doClear() {
         disposeDisplay(topLine);
         topLine = nullptr;
     }
-    // TODO(witch): Devil::doClear once the devil lands; no board makes one yet.
+    if (devil) devil->doClear();
     clearBubbles();
+    // A pooled node still on the board goes back with it (score numbers and banners go with
+    // clearBubbles): a bubble that no list holds any more would be lost to its pool.
+    for (engine::Node* holder : {static_cast<engine::Node*>(this), bubbleParent}) {
+        if (!holder) continue;
+        const std::vector<engine::Node*> children = holder->getChildren();
+        for (engine::Node* child : children) {
+            if (auto* pooled = dynamic_cast<RootObject*>(child)) {
+                if (!pooled->isInPool()) pooled->returnToPool();
+            }
+        }
+    }
 }
 
 void GameModel::returnAll(BubbleList& list) {
@@ -132,6 +145,7 @@ void GameModel::clearBubbles() {
     returnAll(runBubbles);
     returnAll(copyBubbles);
     returnAll(pending_);
+    returnEffects();
     activeChanged();
 }
 
@@ -157,11 +171,16 @@ void GameModel::onReset() {
     resetData();
     if (box2dLayer) box2dLayer->resetGame();
     clearBubbles();
-    // TODO(witch): the devil waits at (-1000, -1000) and resets once the devil lands.
+    if (devil) {
+        // A flight still under way must not end a turn of the next attempt.
+        devil->stopAllActions();
+        devil->setPosition(engine::Vec2(-1000.0f, -1000.0f));
+    }
     if (emitter) emitter->onReset();
     if (cat) cat->onReset();
     // TODO(help elf): HelpElf::reset(true); no game state makes the help elf.
     if (emitter) emitter->onReset();
+    if (devil) devil->onReset();
 }
 
 void GameModel::onReplay() { runAction(engine::MoveBy::create(0.5f, engine::Vec2(0.0f, 300.0f))); }
@@ -381,36 +400,6 @@ void GameModel::removeAnim(engine::skeletal::ArmatureDisplay* display) {
     anims.erase(it);
     disposeDisplay(display);
     display->release();
-}
-
-// --- what the shot's cycle fills in ---------------------------------------------------------
-
-void GameModel::onUpdate(float dt) {
-    if (cat) cat->onUpdate(dt);
-    // TODO(shot cycle): flight, docking, pops, copies, covers, drops, physics and the state
-    // hand-offs run here, in that order.
-    if (manager()->isGaming() && emitter) emitter->onUpdate(dt);
-}
-
-void GameModel::statsTarget(Bubble*, bool) {
-    // TODO(goals): the star of row 0 and the elf count here.
-}
-
-void GameModel::addBubbleToPopVector(Bubble* bubble) {
-    // TODO(shot cycle): the pop rules start the bubble's pop (an adder grants its shots).
-    addBubbleToVector(bubble, popBubbles);
-}
-
-void GameModel::initDevil() {
-    // TODO(witch): the devil sits on the first witch; nothing on other levels.
-}
-
-void GameModel::flyDevil() {
-    // TODO(witch): the devil flies to the next witch, then state 20.
-}
-
-void GameModel::doWork() {
-    // TODO(work cycle): chompers, wheels, shells, arrows and makers, then state 11.
 }
 
 void GameModel::gotoWinAni() {

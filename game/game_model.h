@@ -2,17 +2,26 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include <rapidjson/document.h>
 
 #include "data/storage_types.h"
 #include "engine/event.h"
 #include "engine/scene.h"
 #include "engine/widget.h"
 #include "game/cell_index.h"
+#include "game/game_types.h"
 #include "game/grid2d.h"
 #include "game/property.h"
 
+namespace engine {
+class IntervalAction;
+class ParticleSystem;
+}
 namespace engine::skeletal {
 class ArmatureDisplay;
 }
@@ -89,7 +98,8 @@ public:
     virtual void initEmitter();                      // 6: the launcher
     virtual void useLevelProp() {}                   // 8: nothing to do
     virtual void initDevil();                        // 10: place the devil
-    virtual void flyDevil();                         // 11 on witch levels
+    // 11 on witch levels: true when the devil flies on to a witch.
+    virtual bool flyDevil();
     virtual void doWork();                           // 29: the work cycle after a shot
     virtual void gotoWinAni();                       // 44: the win sequence
     virtual void dropAllBubbles();                   // 45: drop the whole board
@@ -169,13 +179,55 @@ public:
     void removeAnim(engine::skeletal::ArmatureDisplay* display);
 
     // --- what the shot's cycle fills in -----------------------------------------------
-    // The per-frame tick. The passes of a shot's cycle belong to the shot rules; until they
-    // land the tick runs the actors only.
+    // The per-frame tick: the cat, the passes of a shot's cycle in their fixed order, the
+    // physics step and the game-state hand-offs.
     virtual void onUpdate(float dt);
     // A bubble's goal as it enters or leaves the grid (star and sprite levels).
     virtual void statsTarget(Bubble* bubble, bool removed);
-    // Marks a bubble to pop; the pop pass carries it out.
+    // Starts a bubble's pop animation, sound and effect; the pop pass finishes it.
     virtual void addBubbleToPopVector(Bubble* bubble);
+
+    // --- dropping ------------------------------------------------------------------------
+    // None of the six neighbouring cells holds a bubble.
+    bool isAroundEmpty(const Bubble* bubble) const;
+    // The elf's freeing effect.
+    void playFlowerEft(Bubble* bubble);
+    void addBubbleToDropVector(Bubble* bubble, float delay, bool remove);
+    void removeAnimalBubble(Bubble* cover);
+
+    // --- arrows and fireflies -------------------------------------------------------------
+    // A ready arrow shoots along its direction.
+    void doArrowWork(Bubble* arrow);
+    // A ready firefly flies at a random bubble and pops its colour group; its target or null.
+    Bubble* doFireflyWork(Bubble* firefly);
+    void addBubbleToFlyVector(Bubble* bubble, engine::Node* node);
+
+    // --- the work cycle -----------------------------------------------------------------
+    bool wheelBubbleWork();
+    void shellBubbleWork();
+    void makeBubbleWork();
+    // The free cells next to the bubble and next to its active neighbours, out to `rings`.
+    std::vector<Grid2D> findAroundEmptyGrid2D(Bubble* bubble, int rings);
+    void doChomperWork() {}
+    // The bubble is no longer running or is back in its pool.
+    bool clearError(const Bubble* bubble) const;
+    Bubble* moveBubble(Bubble* bubble, const Grid2D& cell);
+
+    // --- goals ----------------------------------------------------------------------------
+    // The goal of a cell that the wheel work empties.
+    void statsTarget(const Grid2D& cell, bool removed);
+    // A revealed star flies to the goal icon.
+    void flyTarget(const engine::Vec2& position);
+    Bubble* findStarBubble(const Grid2D& cell) const;
+    void updateTopBubble();
+
+    // --- witch and devil ------------------------------------------------------------------
+    // The witch and the bubbles it claims pop after `delay`.
+    void popDevilReference(Bubble* witchCover, const BubbleList& unused, float delay);
+    Bubble* getFlyTo() const;
+    void removeDevilBubble(Bubble* witchCover);
+    static engine::IntervalAction* createBezier(const engine::Vec2& from, const engine::Vec2& to, float duration,
+                                                float unused, float angle);
 
     // --- what the game manager and the tests read ------------------------------------
     const BubbleList& getActiveBubbles() const { return activeBubbles; }
@@ -188,6 +240,13 @@ public:
     const CoverMap& getAnimalMap() const { return animalMap; }
     const CoverMap& getDevilMap() const { return devilMap; }
     const BubbleMap& getAllBubbles() const { return allBubbles; }
+    const BubbleList& getDropBubbles() const { return dropBubbles; }
+    const BubbleList& getFlyBubbles() const { return flyBubbles; }
+    const BubbleList& getDelayPopBubbles() const { return delayPopBubbles; }
+    const BubbleList& getDockBubbles() const { return dockBubbles; }
+    const BubbleList& getWheelBubbles() const { return wheelBubbles; }
+    const BubbleList& getMakeBubbles() const { return makeBubbles; }
+    const BubbleList& getEatBubbles() const { return eatBubbles; }
     // The node that holds the grid bubbles; null until the board is built.
     engine::Node* getBubbleParent() const { return bubbleParent; }
     Box2dLayer* getBox2dLayer() const { return box2dLayer; }
@@ -202,6 +261,109 @@ public:
     // The same with the shot's world centre and the board node's transform already known.
     void findActiveCollisions(const engine::Vec2& centre, float radius, const engine::Affine& boardToWorld,
                               bool skipBreakable, BubbleList& hits);
+
+    // --- the shot's cycle: flight ----------------------------------------------------------
+    // Each shot in flight takes up to three collision-checked steps; contacts dock or pop it.
+    void onRunUpdate(float dt);
+    // 0 still flying, Bubble::Pop a stopped fire ball, Bubble::Dock the shot docks.
+    int runBubbleLogic(Bubble* shot, IntersectInfo* info, float dt);
+    int doFireCollision(Bubble* shot, const BubbleList& hits);
+    int doNormalCollision(Bubble* shot, const BubbleList& hits);
+    int doIceCollision(Bubble* shot, const BubbleList& hits);
+    void shakeAround(Bubble* centre, int rings);
+    // Ring k of the active bubbles around the centre (ring 0 the centre); detect marks are
+    // left set for the caller to clear.
+    std::map<int, BubbleList> findAroundBubblesMap(Bubble* centre, int rings);
+    void rotateBubbleParent();
+    void countRotateDegrees(Bubble* shot);
+    void popOutOfGameRectBubbles();
+    float getRotateDegrees() const { return rotateDegrees; }
+    bool isRotating() const { return rotating; }
+
+    // --- docking and matching ---------------------------------------------------------------
+    void onDockUpdate(float dt);
+    // Bubble::Pop, Eaten, Dock, Infect or DelayPop-kind outcome codes (6, 15, 17, 18, 20).
+    int handleDockAroundBubbles(Bubble* shot);
+    bool handleRainbowDockAroundBubbles(Bubble* rainbow);
+    int clearLightAround(Bubble* light);
+    bool clearSameBubbles(Bubble* bubble, bool forced, bool rainbow);
+    // The colour group of a seed, wave by wave, every member pop-marked with its wave.
+    BubbleList findAroundSameBubbles(Bubble* seed);
+    void findAroundSameBubbles(Bubble* bubble, BubbleList& out);
+    void findAroundSameBubbles(BubbleList& list);
+    Bubble* findActiveBubbleFromMap(const Grid2D& cell, ZDirection d, int distance);
+    // The active bubbles of the six neighbouring cells, in direction order.
+    BubbleList findAroundBubbles(const Grid2D& cell) const;
+    BubbleList findAroundBubbles(const Bubble* bubble) const;
+    BubbleList findNormalActiveBubbles() const;
+
+    // --- popping and specials ------------------------------------------------------------
+    // Schedules a pop after `delay` seconds; the entry of every pop rule.
+    void addBubbleToDelayPopVector(Bubble* bubble, float delay, bool popMark, bool removeCover);
+    void onDelayPopUpdate(float dt);
+    void onPopUpdate(float dt);
+    void doRemoveOn(Bubble* bubble);
+    void playPopSound(const Bubble* bubble);
+    void playEffect(const std::string& name, Bubble* bubble);
+    void playPopEffect(Bubble* bubble);
+    void doPopBomb(Bubble* bubble);
+    void doPopMissile(Bubble* bubble);
+    void doAddBubbleEffect(const engine::Vec2& world, int shots);
+    void handlePopAroundBubbles(Bubble* bubble);
+    void onCopyUpdate(float dt);
+    bool clearCopySameBubbles(Bubble* bubble);
+    void popLine(Bubble* bubble);
+    void frozenBubbles(Bubble* bubble, BubbleList& list);
+    void popBubble(Bubble*) {}
+    void returnBubble(Bubble*) {}
+
+    // --- scoring and combo ----------------------------------------------------------------
+    void countScore(Bubble* bubble);
+    // The combo step: a hit shows its praise at `matched`; null is a miss.
+    void updateCombo(Bubble* matched);
+    bool isDoubleTime() const { return doubleCount > 4; }
+    int getCombo() const { return combo; }
+    int getDoubleCount() const { return doubleCount; }
+    float getComboTime() const { return comboTime; }
+
+    // --- settling --------------------------------------------------------------------------
+    void changeToPlay();
+    bool isNeedCheckDrop() const { return checkDrop > 0; }
+    void markCheckDrop(int n) { checkDrop += n; }
+    bool isAllVectorEmpty() const;
+    void onWinUpdate(float) {}
+
+    // --- board effects ----------------------------------------------------------------------
+    void addParticle(const rapidjson::Value& entry, Bubble* bubble, int z);
+    void addDragonAnim(const std::string& name, const rapidjson::Value& entry, Bubble* bubble, int z);
+    void addPrefabsEft(const std::string& name, const rapidjson::Value& entry, Bubble* bubble, int z = 70000);
+    void addMissileFx(const engine::Vec2& start, const engine::Vec2& offset);
+    void playClearEffect(Bubble* bubble);
+    void doDropFloorEft(Bubble* bubble);
+    void playLightEffect(Bubble* bubble);
+    engine::Vec2 getMidOfLine(const Grid2D& cell) const;
+    void flyAnimal(Bubble* bubble);
+    void updateShootPsq(float radian, Bubble* bubble, bool rotate);
+    bool changeBubbleType(Bubble* bubble, int kind);
+    void addScoreEffect(int points, float scale, const engine::Vec2& position, const std::string& clip,
+                        const std::string& font);
+    void addDropInWaterEffect(int, const engine::Vec2&) {}
+    const std::vector<engine::skeletal::ArmatureDisplay*>& getAnims() const { return anims; }
+    // Gives back the score numbers and praise banners still showing (the board's clear).
+    void returnEffects();
+
+    // --- what the dropping, physics, cover and witch rules provide ----------------------
+    // One owed drop search.
+    virtual void findDropBubbles();
+    // True while a kitten or cat is still falling or flying off.
+    virtual bool onDropUpdate(float dt);
+    // Freed arrow and firefly covers.
+    virtual void onFlyUpdate(float dt);
+    // Releases an animal cover and pops the bubbles it lies on.
+    virtual void popAnimalReference(Bubble* cover, float delay);
+    // Whether the devil sits on this witch cover.
+    virtual bool isDevilOn(const Bubble* witchCover) const;
+    virtual void hitDevil(Bubble* witchCover);
 
 protected:
     GameModel();
@@ -256,9 +418,29 @@ protected:
     // the engine's touch).
     std::optional<engine::Touch> touch;
 
+    // A bubble left the grid for good: the witch, animal and devil records, the docked shots and
+    // the elf forget it (a pooled bubble is borrowed again at once, so none may keep it).
+    void forgetClaims(Bubble* bubble);
+    // Moves a bubble inside the grid, as the wheels do: no goal changes hands.
+    void enterMoved(Bubble* bubble, const Grid2D& cell);
+    void startWheelStep();
+
+    bool gridMove_ = false;            // a bubble is being moved inside the grid
+    BubbleList dropFallen_;            // scratch: the bubbles one search let fall
+    std::vector<std::pair<Bubble*, int>> dropHeld_;  // scratch: covers and their cut-off bubbles
+    std::vector<Grid2D> makerCells_;   // cells the makers of one turn have taken
+
     CellIndex cellIndex;
     // Released shots and adders on the layer, waiting to join a list; cleared with the board.
     BubbleList pending_;
+    // Scratch of the shot's passes, kept so that a frame allocates nothing once warm.
+    BubbleList hits_;
+    BubbleList around_;
+    IntersectInfo info_;
+    // The particle that would follow a shot; nothing makes one, so it stays empty.
+    engine::ParticleSystem* shotParticle_ = nullptr;
+    // The drop search's queue and its covers held up, kept for the same reason.
+    BubbleList dropQueue_;
 };
 
 }  // namespace quorvane

@@ -39,6 +39,7 @@ void GameModel::addBubbleToMap(Bubble* bubble, const Grid2D& cell, bool init) {
         erase(makeBubbles, old);
         erase(linkBubbles, old);
         if (spriteBubble == old) spriteBubble = nullptr;
+        forgetClaims(old);
         old->returnToPool();
     }
     if (cell.y > lowestY) lowestY = cell.y;
@@ -65,6 +66,7 @@ void GameModel::removeBubbleFromMap(BubbleMap::iterator& it) {
     it = allBubbles.erase(it);
     activeChanged();
     statsTarget(bubble, true);
+    forgetClaims(bubble);
 }
 
 void GameModel::removeBubbleFromMap(Bubble* bubble) {

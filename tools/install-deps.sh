@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs. Quiet and quick when everything is there.
+# (libclang-rt-14-dev holds libFuzzer and clang's sanitizer runtimes, for tools/fuzz.sh.)
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang
+  libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libbox2d-dev rapidjson-dev libpugixml-dev
   openjdk-17-jdk-headless

@@ -11,9 +11,14 @@
 #include "data/json_tool.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/image_view.h"
+#include "engine/layout_loader.h"
 #include "engine/particle_system.h"
+#include "engine/skeletal_armature.h"
 #include "engine/skeletal_factory.h"
 #include "engine/sprite_frame.h"
+#include "engine/timeline.h"
+#include "engine/widget.h"
 #include "game/bubble_kinds.h"
 #include "tests/support/engine_fixture.h"
 
@@ -180,6 +185,43 @@ TEST_F(BubbleAssets, EveryNameTheTableGivesExists) {
     const rapidjson::Value& star = member(member(table, "Star"), kinds::kFly);
     EXPECT_TRUE(member(star, "scale").IsNumber());
     EXPECT_TRUE(member(star, "timeScale").IsNumber());
+}
+
+// What a shot's cycle looks up by name, found where the boot screen loads it: the effect
+// armatures with their clips, the praise banners' frames, and the prefab effects of the table
+// with their two pictures and a clip named after the effect.
+TEST_F(BubbleAssets, EveryNameTheShotsCycleLooksUpIsLoadedByTheBoot) {
+    engine::skeletal::Factory* factory = engine::skeletal::Factory::getInstance();
+    const std::pair<const char*, const char*> clips[] = {
+        {"ClearEft", "die"}, {"LightDie", "die"}, {"LightSpot", "idle"}, {"LightSpot", "die"}};
+    for (const auto& [armature, clip] : clips) {
+        engine::skeletal::ArmatureDisplay* display = factory->buildArmatureDisplay(armature);
+        ASSERT_NE(display, nullptr) << armature;
+        EXPECT_TRUE(display->getAnimation()->hasAnimation(clip)) << armature << " " << clip;
+        display->dispose();
+    }
+    for (const char* word : {"good", "great", "excellent", "amazing"}) {
+        EXPECT_TRUE(hasFrame(std::string("wordart_") + word + ".png")) << word;
+    }
+    int prefabs = 0;
+    for (int kind = 0; kind < kinds::kCount; ++kind) {
+        for (const char* effect : {"die", "hit"}) {
+            const rapidjson::Value& e = member(member(table, kinds::name(kind)), effect);
+            if (JsonTool::GetString(e, "type", "") != "prefab") continue;
+            ++prefabs;
+            const std::string file = JsonTool::GetString(e, "file", "");
+            engine::Node* prefab = engine::LayoutLoader::load(file);
+            ASSERT_NE(prefab, nullptr) << file;
+            for (const char* image : {"Img1", "Img2"}) {
+                EXPECT_NE(dynamic_cast<engine::ui::ImageView*>(engine::ui::findWidget(prefab, image)), nullptr)
+                    << file << " " << image;
+            }
+            engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(file);
+            ASSERT_NE(timeline, nullptr) << file;
+            EXPECT_TRUE(timeline->hasClip(effect)) << file << " " << effect;
+        }
+    }
+    EXPECT_GE(prefabs, 1);
 }
 
 }  // namespace

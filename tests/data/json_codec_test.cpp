@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
@@ -271,6 +273,69 @@ TEST_F(Codec, TextThatIsNotJsonGivesErrorAndChangesNothing) {
             c.fill();
             EXPECT_EQ(c.format(text), "error");
             EXPECT_EQ(c.format(""), c.golden);
+        }
+    }
+}
+
+TEST_F(Codec, TextWithBytesAfterItsValueOrAPartialMarkIsAnError) {
+    using namespace std::string_literals;
+    for (const CodecCase& c : cases()) {
+        for (const std::string& text : {c.golden + "\0"s, c.golden + "\0"s + "junk", c.golden + "\0"s + c.golden,
+                                        "\xEF\xBB"s + c.golden, "\xEF"s + c.golden}) {
+            SCOPED_TRACE(std::string(c.record) + " with " + ::testing::PrintToString(text.substr(0, 4)));
+            c.fill();
+            EXPECT_EQ(c.format(text), "error");
+            EXPECT_EQ(c.format(""), c.golden);
+        }
+        SCOPED_TRACE(c.record);
+        EXPECT_EQ(c.format("\xEF\xBB\xBF"s + c.golden + " \n"), "success");
+        EXPECT_EQ(c.format(""), c.golden);
+    }
+}
+
+// Every record with a countdown, its first time replaced in the stored text.
+std::string withFirstTime(const std::string& golden, const char* member, const std::string& number) {
+    const std::string key = std::string("\"") + member + "\":";
+    const size_t at = golden.find(key);
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + key.size();
+    const size_t to = golden.find_first_of(",}", from);
+    return golden.substr(0, from) + number + golden.substr(to);
+}
+
+TEST_F(Codec, TimeBeyondTheLargestDoubleReadsAsItsDefaultAndTheRecordCanBeWrittenAgain) {
+    int withTimes = 0;
+    for (const CodecCase& c : cases()) {
+        for (const char* number : {"1.8e308", "8e308", "-8e308", "18446744073709551616"}) {
+            const std::string text = withFirstTime(c.golden, "end", number);
+            if (text.empty()) continue;
+            SCOPED_TRACE(std::string(c.record) + " with " + number);
+            ++withTimes;
+            c.fill();
+            EXPECT_EQ(c.format(text), "success");
+            EXPECT_EQ(c.format(""), withFirstTime(c.golden, "end", "0.0"));
+        }
+    }
+    EXPECT_GT(withTimes, 0);
+}
+
+TEST_F(Codec, TimesReadBackAsExactlyTheNumbersWritten) {
+    const double ticks = 0.1 + 0.1 + 0.1;  // 0.30000000000000004
+    for (const CodecCase& c : cases()) {
+        if (withFirstTime(c.golden, "current", "0").empty()) continue;
+        for (double time : {ticks, 1551741000.1 + 0.2, 1.0 / 3.0, 5e-324, 1.7976931348623157e308}) {
+            SCOPED_TRACE(std::string(c.record) + " with " + std::to_string(time));
+            c.fill();
+            char written[40];
+            std::snprintf(written, sizeof(written), "%.17g", time);
+            ASSERT_EQ(c.format(withFirstTime(c.golden, "current", written)), "success");
+            const std::string text = c.format("");
+            ASSERT_FALSE(text.empty());
+            c.fill();
+            ASSERT_EQ(c.format(text), "success");
+            EXPECT_EQ(c.format(""), text);
+            const size_t at = text.find("\"current\":") + 10;
+            EXPECT_EQ(std::strtod(text.c_str() + at, nullptr), time) << text;
         }
     }
 }

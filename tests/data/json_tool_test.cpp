@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,7 +17,7 @@ namespace {
 
 rapidjson::Document parse(const char* text) {
     rapidjson::Document doc;
-    doc.Parse(text);
+    JsonTool::parse(doc, text, std::strlen(text));
     EXPECT_FALSE(doc.HasParseError()) << text;
     return doc;
 }
@@ -40,7 +43,10 @@ struct GetterCase {
 const char* const kAllKinds = R"({
   "int": 7, "negative": -3, "fraction": 12.5, "integral_fraction": 7.0, "exponent": 1e2,
   "zero": 0, "zero_fraction": 0.0, "beyond_int": 4294967296, "beyond_int64": 18446744073709551615,
-  "huge": 1e300, "text": "7", "true": true, "false": false, "null": null, "object": {"int": 7},
+  "huge": 1e300, "beyond_float": 1e39, "beyond_64_bits": 18446744073709551616,
+  "below_64_bits": -9223372036854775809, "beyond_64_bits_written_as_a_double": 18446744073709551616.0,
+  "below_the_smallest_double": -1e-400, "beyond_double": 1.8e308, "far_beyond_double": -8e308,
+  "text": "7", "true": true, "false": false, "null": null, "object": {"int": 7},
   "array": [7]
 })";
 
@@ -54,7 +60,14 @@ const GetterCase kGetterCases[] = {
     {"zero_fraction", kInt, kInt64, -1, kText, 0.0, kFloat},
     {"beyond_int", kInt, 4294967296LL, -1, kText, kDouble, 4294967296.0f},
     {"beyond_int64", kInt, kInt64, -1, kText, kDouble, 18446744073709551615.0f},
-    {"huge", kInt, kInt64, -1, kText, 1e300, std::numeric_limits<float>::infinity()},
+    {"huge", kInt, kInt64, -1, kText, 1e300, kFloat},
+    {"beyond_float", kInt, kInt64, -1, kText, 1e39, kFloat},
+    {"beyond_64_bits_written_as_a_double", kInt, kInt64, -1, kText, 18446744073709551616.0, 18446744073709551616.0f},
+    {"below_the_smallest_double", kInt, kInt64, -1, kText, -0.0, kFloat},
+    {"beyond_64_bits", kInt, kInt64, -1, kText, kDouble, kFloat},
+    {"below_64_bits", kInt, kInt64, -1, kText, kDouble, kFloat},
+    {"beyond_double", kInt, kInt64, -1, kText, kDouble, kFloat},
+    {"far_beyond_double", kInt, kInt64, -1, kText, kDouble, kFloat},
     {"text", kInt, kInt64, -1, "7", kDouble, kFloat},
     {"true", kInt, kInt64, 1, kText, kDouble, kFloat},
     {"false", kInt, kInt64, 0, kText, kDouble, kFloat},
@@ -187,6 +200,84 @@ TEST(JsonParse, ShortAndLongTextsAcceptTheSameGrammar) {
     }
 }
 
+// The whole text is the value: bytes after it that are not white space, a NUL byte anywhere,
+// and a byte-order mark cut short all make a bad text, for short texts and for long ones.
+TEST(JsonParse, WholeTextIsReadAndANulByteIsNoEnd) {
+    using namespace std::string_literals;
+    const std::string padding(3000, ' ');  // takes the text past the short reader's limit
+    struct TextCase {
+        std::string text;
+        bool good;
+    };
+    const TextCase cases[] = {
+        {"123"s, true},
+        {"123\0"s, false},
+        {"123\0junk"s, false},
+        {"{}\0{}"s, false},
+        {"[\"a\0b\"]"s, false},
+        {"\0"s, false},
+        {"\xEF\xBB\xBF{}"s, true},
+        {"\xEF\xBB{}"s, false},
+        {"\xEF{}"s, false},
+        {"{} \t\r\n"s, true},
+        {"{}\x01"s, false},
+    };
+    for (const TextCase& c : cases) {
+        for (const std::string& text : {c.text, c.text + padding, padding + c.text}) {
+            SCOPED_TRACE(::testing::PrintToString(text.substr(0, 12)) + " of " + std::to_string(text.size()));
+            rapidjson::Document doc;
+            JsonTool::parse(doc, text.data(), text.size());
+            // A leading mark followed by padding is still a whole mark; padding before it is not.
+            const bool markAfterPadding = text.size() > c.text.size() && text.compare(0, 3, "   ") == 0 &&
+                                          c.text.compare(0, 1, "\xEF") == 0;
+            EXPECT_EQ(!doc.HasParseError(), c.good && !markAfterPadding);
+        }
+    }
+}
+
+// Every finite double written by the writer reads back as the very same double.
+TEST(JsonParse, NumbersReadBackAsExactlyTheDoublesWritten) {
+    std::vector<double> numbers = {0.30000000000000004, 0.1 + 0.2,  0.1 * 3, 1.0 / 3.0,  5e-324,
+                                   2.2250738585072014e-308,         1.7976931348623157e308, -0.0, 1e23,
+                                   9007199254740993.0,              1700000000.123456789};
+    uint64_t bits = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 20000; ++i) {
+        bits ^= bits << 13;
+        bits ^= bits >> 7;
+        bits ^= bits << 17;
+        double number = 0;
+        std::memcpy(&number, &bits, sizeof(number));
+        if (std::isfinite(number)) numbers.push_back(number);
+    }
+    for (double number : numbers) {
+        rapidjson::Document written;
+        written.SetArray();
+        written.PushBack(number, written.GetAllocator());
+        const std::string text = JsonTool::valueToString(written);
+        rapidjson::Document read;
+        JsonTool::parse(read, text.data(), text.size());
+        ASSERT_FALSE(read.HasParseError()) << text;
+        ASSERT_TRUE(read[0].IsDouble()) << text;
+        const double back = read[0].GetDouble();
+        ASSERT_EQ(std::memcmp(&back, &number, sizeof(back)), 0) << text;
+    }
+}
+
+// Writing has no depth limit of its own: what the reader accepts is written back.
+TEST(JsonText, DeeplyNestedValueIsWrittenWithoutExhaustingTheStack) {
+    const size_t depth = 100000;
+    const std::string text = std::string(depth, '[') + "{\"a\":[1,2.5,\"x\",null,true,false,{}]}" + std::string(depth, ']');
+    rapidjson::Document doc;
+    JsonTool::parse(doc, text.data(), text.size());
+    ASSERT_FALSE(doc.HasParseError());
+    EXPECT_EQ(JsonTool::valueToString(doc), text);
+    // A number that cannot be written deep down still gives no text at all.
+    rapidjson::Value* innermost = &doc;
+    while (innermost->IsArray()) innermost = &(*innermost)[0];
+    (*innermost)["a"][1].SetDouble(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(JsonTool::valueToString(doc), "");
+}
+
 // --- loading assets --------------------------------------------------------------------------
 
 class JsonLoad : public ::testing::Test {
@@ -231,6 +322,25 @@ TEST_F(JsonLoad, GoodFileLoadsThroughTheSearchPaths) {
     EXPECT_EQ(JsonTool::GetFloat(doc, "price", 0.0f), 2.5f);
     EXPECT_TRUE(JsonTool::GetBool(doc, "on", false));
     EXPECT_EQ(JsonTool::valueToString(doc), R"({"name":"daisy","count":3,"price":2.5,"on":true})");
+}
+
+TEST_F(JsonLoad, FileWithBytesAfterItsValueOrAPartialMarkDoesNotLoad) {
+    using namespace std::string_literals;
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "json_load_whole";
+    std::filesystem::create_directories(dir);
+    for (const std::string& bytes : {"123\0"s, "{}\0{\"a\":1}"s, "\xEF\xBB{}"s}) {
+        SCOPED_TRACE(::testing::PrintToString(bytes));
+        const std::string path = (dir / "whole.json").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        rapidjson::Document doc;
+        EXPECT_FALSE(JsonTool::loadJson(path, doc));
+        EXPECT_TRUE(doc.IsNull());
+    }
+    const std::string good = (dir / "marked.json").string();
+    std::ofstream(good, std::ios::binary | std::ios::trunc) << "\xEF\xBB\xBF{\"a\":1}\n";
+    rapidjson::Document doc;
+    EXPECT_TRUE(JsonTool::loadJson(good, doc));
+    EXPECT_EQ(JsonTool::GetInt(doc, "a", 0), 1);
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ TEST_F(Hearts, LoadCatchesTheHeartsUpToNow) {
         {"10 s overdue", 1, 4, -100, -10, 1, 5, 0, 1190},
         {"days overdue fills up", 1, 0, -3 * 86400, -3 * 86400 + 1200, 10, 10, 0, -3 * 86400 + 1200},
         {"end still ahead", 1, 4, -100, 300, 1, 4, 0, 300},
-        {"more than ten hearts", 1, 12, -10, 100, 10, 12, -10, 100},
+        {"more than ten hearts", 1, 12, -10, 100, 10, 10, -10, 100},
+        {"far more than ten hearts, full", 10, 2147483647, -10, 100, 10, 10, -10, 100},
+        {"more than ten hearts, unlimited", 11, 12, -10, 3600, 11, 12, 0, 3600},
         {"unlimited time passed", 11, 6, -5000, -100, 11, 6, 0, -100},
         {"unlimited still ahead", 11, 10, -10, 3600, 11, 10, 0, 3600},
         // The clock went back: the stored current time lies ahead of now.

@@ -85,8 +85,7 @@ TEST_F(Items, UnreadableOrImpossibleRecordsStartOverAndAreWrittenBack) {
 TEST_F(Items, CorruptPropIsUnlockedAgainByTheLevelRules) {
     loadStorage();
     // Unlock level 12 reached: RainbowBall unlocked at 8.
-    storage()->getPlayer()->level = 12;
-    storage()->saveStorage(PlayerSection, true);
+    for (int n = 1; n < 12; ++n) storage()->successLevel(n, false, 1);
     preset("RainbowBall", "{oops");
     restart();
     EXPECT_EQ(storage()->getItem(RainbowBall)->state, StateNew);

@@ -177,7 +177,8 @@ TEST_F(Balloon, DayRuleAtLoadReadsTheBalloonsOwnCountdown) {
         {"missing", "", "", 30, StateLocked, 0, 0},
         {"ready, used yesterday", "", timerText(7, 0, yesterday, yesterday + 240), 30, StateRunning, double(now),
          double(now + 240)},
-        {"ready since the unlock", "", timerText(7, 0, 1200, 1440), 30, StateRunning, double(now), double(now + 240)},
+        // Never used: no cool-down, and it still reads unused at the next start.
+        {"ready since the unlock", "", timerText(7, 0, 1200, 1440), 30, StateReady, 1200, 1440},
         {"ready today, lucky draw yesterday", luckyYesterday, timerText(7, 0, now - 300, now - 60), 30, StateReady,
          double(now), double(now - 60)},
         {"cooling today", "", timerText(1, 0, now - 40, now + 200), 30, StateRunning, double(now), double(now + 200)},

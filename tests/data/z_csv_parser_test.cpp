@@ -97,13 +97,20 @@ TEST_F(CsvFile, RecordsAreKeyedByTheSecondLine) {
     const std::vector<ZCsvParser::Record> records = ZCsvParser::getInstance()->parserCsvFile(path.c_str());
     using Pairs = ZCsvParser::Record;
     ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0], (Pairs{{"id", "7"}, {"name", "cat"}, {"", ""}}));
-    EXPECT_EQ(records[1], (Pairs{{"id", "8"}, {"name", ""}, {"", ""}}));
+    EXPECT_EQ(records[0], (Pairs{{"id", "7"}, {"name", "cat"}}));
+    EXPECT_EQ(records[1], (Pairs{{"id", "8"}}));
     EXPECT_EQ(records[2], (Pairs{{"id", "9"}, {"name", "dog"}, {"", "extra"}}));
 
     const std::string one = write("one.csv", "title\nid,name\n7,cat\n");
     EXPECT_EQ(ZCsvParser::getInstance()->parserCsvFile(one.c_str()),
               (std::vector<Pairs>{{{"id", "7"}, {"name", "cat"}}}));
+    // One wide line does not make every other row as wide.
+    const std::string wide = write("wide.csv", "title\nid\n" + std::string(5000, ',') + "\n7\n8\n");
+    const std::vector<Pairs> wideRecords = ZCsvParser::getInstance()->parserCsvFile(wide.c_str());
+    ASSERT_EQ(wideRecords.size(), 3u);
+    EXPECT_EQ(wideRecords[0].size(), 5001u);
+    EXPECT_EQ(wideRecords[1], (Pairs{{"id", "7"}}));
+    EXPECT_EQ(wideRecords[2], (Pairs{{"id", "8"}}));
     const std::string header = write("header.csv", "title\nid,name\n");
     EXPECT_TRUE(ZCsvParser::getInstance()->parserCsvFile(header.c_str()).empty());
 }

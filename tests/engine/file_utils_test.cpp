@@ -76,6 +76,47 @@ TEST_F(Files, AtomicWriteReplacesAndAnInterruptedOneLeavesTheOldFile) {
     files.removeFile(path);
 }
 
+TEST_F(Files, ReadingTellsAMissingFileFromOneThatCannotBeRead) {
+    const std::string path = files.getWritablePath() + "read-status.txt";
+    std::string text = "stale";
+    EXPECT_EQ(files.readFile(path, text), FileUtils::ReadStatus::Missing);
+    EXPECT_TRUE(text.empty());
+    ASSERT_TRUE(files.writeStringToFile(std::string("a\0b", 3), path));
+    EXPECT_EQ(files.readFile(path, text), FileUtils::ReadStatus::Read);
+    EXPECT_EQ(text, std::string("a\0b", 3));
+    files.removeFile(path);
+    ASSERT_TRUE(files.writeStringToFile("", path));
+    EXPECT_EQ(files.readFile(path, text), FileUtils::ReadStatus::Read) << "empty is not missing";
+    files.removeFile(path);
+    // Something that is there but does not read as a file.
+    ASSERT_TRUE(files.createDirectories(path + "/"));
+    EXPECT_EQ(files.readFile(path, text), FileUtils::ReadStatus::Failed);
+    std::remove(path.c_str());
+    // A folder on the way that is a file.
+    ASSERT_TRUE(files.writeStringToFile("x", path));
+    EXPECT_EQ(files.readFile(path + "/inside", text), FileUtils::ReadStatus::Failed);
+    files.removeFile(path);
+}
+
+TEST_F(Files, ADurableWriteAtAnOffsetCutsOffWhatLayPastIt) {
+    const std::string path = files.getWritablePath() + "durable.txt";
+    std::string text;
+    ASSERT_TRUE(files.writeDurablyAt(path, 0, "header\n"));
+    ASSERT_TRUE(files.writeDurablyAt(path, 7, "one\n"));
+    files.interruptNextWriteAfter(2);
+    EXPECT_FALSE(files.writeDurablyAt(path, 11, "two\n"));
+    ASSERT_EQ(files.readFile(path, text), FileUtils::ReadStatus::Read);
+    EXPECT_EQ(text, "header\none\ntw") << "the interrupted write left part of itself";
+    ASSERT_TRUE(files.writeDurablyAt(path, 11, "2\n"));
+    ASSERT_EQ(files.readFile(path, text), FileUtils::ReadStatus::Read);
+    EXPECT_EQ(text, "header\none\n2\n");
+    ASSERT_TRUE(files.writeDurablyAt(path, 0, "new\n"));
+    ASSERT_EQ(files.readFile(path, text), FileUtils::ReadStatus::Read);
+    EXPECT_EQ(text, "new\n");
+    EXPECT_FALSE(files.writeDurablyAt(path + "/inside", 0, "x")) << "a folder on the way that is a file";
+    files.removeFile(path);
+}
+
 TEST(FilesPaths, NormalizeCollapsesDotsAndRefusesClimbs) {
     struct Case {
         const char* in;

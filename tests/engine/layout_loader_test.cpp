@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,14 @@ TEST_F(LayoutTest, BrokenLayoutsAreRefusedWithAReason) {
         {"negative size", R"({"root": {"size": [-1, 2]}})", "negative"},
         {"prefab without file", R"({"root": {"children": [{"kind": "Prefab"}]}})", "needs a file"},
         {"bad frame rate", R"({"frameRate": 0, "root": {}})", "frameRate"},
+        // Finite as doubles, but an infinity and a zero as the float the timelines divide by.
+        {"frame rate beyond the float range", R"({"frameRate": 1e39, "root": {}})", "frameRate"},
+        {"frame rate that rounds to zero", R"({"frameRate": 1e-50, "root": {}})", "frameRate"},
+        {"position beyond the float range", R"({"root": {"position": [1e39, 0]}})", "two numbers"},
+        {"keyframe beyond the float range", R"({"root": {"frames": {"rotation": [[0, -1e39]]}}})", "numbers"},
+        {"scale beyond the float range", R"({"root": {"scale": 1e39}})", "scale"},
+        {"NUL byte after the layout", std::string(R"({"root": {}})") + '\0' + "junk", "not JSON"},
+        {"partial byte-order mark", "\xEF\xBB{\"root\": {}}", "not JSON"},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::string path = writeLayout("broken" + std::to_string(i) + ".csb", cases[i].text);
@@ -329,6 +338,53 @@ TEST_F(LayoutTest, BrokenLayoutsAreRefusedWithAReason) {
             << cases[i].what << ": " << LayoutLoader::lastError();
         EXPECT_EQ(LayoutLoader::loadTimeline(path), nullptr) << cases[i].what;
     }
+}
+
+TEST_F(LayoutTest, FrameOfAClipAtTheLargestRateStaysWithinItsKeyframes) {
+    const std::string path = writeLayout("fast.csb", R"({"frameRate": 3.4e38,
+        "clips": [{"name": "go", "start": 0, "end": 10}],
+        "root": {"frames": {"rotation": [[0, 0], [10, 90]]}}})");
+    Node* root = LayoutLoader::load(path);
+    ASSERT_NE(root, nullptr) << LayoutLoader::lastError();
+    scene_->addChild(root);
+    Timeline* timeline = LayoutLoader::loadTimeline(path);
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_TRUE(timeline->play("go", true));
+    root->runAction(timeline);
+    for (int frame = 0; frame < 3; ++frame) {
+        director_->step(1.0f / 60.0f);
+        const float shown = timeline->getCurrentFrame();
+        EXPECT_GE(shown, 0.0f);
+        EXPECT_LE(shown, 10.0f);
+        EXPECT_TRUE(std::isfinite(root->getRotation()));
+    }
+}
+
+// A prefab of prefabs multiplies: ten of a file holding ten of a file ... The nodes of the
+// built tree count against one limit, however few each file holds.
+TEST_F(LayoutTest, PrefabsOfPrefabsCountTheirNodesAgainstOneLimit) {
+    auto level = [&](int depth, int levels) {
+        std::string text = R"({"root": {"children": [)";
+        for (int i = 0; i < 10; ++i) {
+            if (i) text += ",";
+            text += depth + 1 < levels ? R"({"kind": "Prefab", "file": ")" +
+                                             engine::FileUtils::getInstance().getWritablePath() + "fan" +
+                                             std::to_string(levels) + "_" + std::to_string(depth + 1) + R"(.csb"})"
+                                       : std::string("{}");
+        }
+        return text + "]}}";
+    };
+    for (int levels : {4, 5}) {
+        for (int depth = levels - 1; depth >= 0; --depth)
+            writeLayout("fan" + std::to_string(levels) + "_" + std::to_string(depth) + ".csb", level(depth, levels));
+    }
+    // 4 levels: 1 + 10 + 100 + 1000 roots and leaves, within the limit.
+    Node* fits = LayoutLoader::load(engine::FileUtils::getInstance().getWritablePath() + "fan4_0.csb");
+    ASSERT_NE(fits, nullptr) << LayoutLoader::lastError();
+    EXPECT_EQ(fits->getChildrenCount(), 10u);
+    // 5 levels: 111111 nodes from five files of eleven nodes each.
+    EXPECT_EQ(LayoutLoader::load(engine::FileUtils::getInstance().getWritablePath() + "fan5_0.csb"), nullptr);
+    EXPECT_NE(LayoutLoader::lastError().find("more than 65535 nodes"), std::string::npos) << LayoutLoader::lastError();
 }
 
 TEST_F(LayoutTest, PrefabsThatHoldThemselvesOrAreMissingAreRefused) {

@@ -277,6 +277,10 @@ TEST(PlistReader, RefusesBrokenAndOverdeepFiles) {
         {"key without value", "<plist><dict><key>a</key></dict></plist>", "no value"},
         {"bad number", "<plist><integer>12x</integer></plist>", "not a number"},
         {"unknown element", "<plist><thing/></plist>", "unknown element"},
+        {"number beyond the largest double", "<plist><real>1e999</real></plist>", "not a number"},
+        {"infinity", "<plist><real>-inf</real></plist>", "not a number"},
+        {"not a number", "<plist><integer>nan</integer></plist>", "not a number"},
+        {"NUL byte after the list", std::string("<plist><true/></plist>") + '\0' + "<junk", "NUL"},
     };
     for (const auto& c : cases) {
         engine::PlistValue value;
@@ -285,6 +289,23 @@ TEST(PlistReader, RefusesBrokenAndOverdeepFiles) {
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
         EXPECT_EQ(value.kind(), engine::PlistValue::Kind::None) << c.what;
     }
+}
+
+TEST(PlistReader, TextsOfNumbersThatAreNotFiniteReadAsTheFallback) {
+    engine::PlistValue value;
+    ASSERT_TRUE(engine::PlistReader::parse(
+        "<plist><array><string>inf</string><string>nan</string><string>1e999</string><string>2.5</string>"
+        "</array></plist>",
+        value));
+    ASSERT_EQ(value.items().size(), 4u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(value.items()[i].asNumber(-1.0), -1.0) << i;
+    EXPECT_EQ(value.items()[3].asNumber(-1.0), 2.5);
+    std::vector<float> numbers;
+    EXPECT_FALSE(engine::parseBraceNumbers("{1,inf}", numbers));
+    EXPECT_FALSE(engine::parseBraceNumbers("{{0,0},{1e39,4}}", numbers));
+    EXPECT_FALSE(engine::parseBraceNumbers("{nan,2}", numbers));
+    EXPECT_TRUE(engine::parseBraceNumbers("{{0,0},{3.5,4}}", numbers));
+    EXPECT_EQ(numbers, (std::vector<float>{0, 0, 3.5f, 4}));
 }
 
 }  // namespace

@@ -33,7 +33,10 @@ public:
     void initEmitter() override { log_->push_back("board.initEmitter"); }
     void useLevelProp() override { log_->push_back("board.useLevelProp"); }
     void initDevil() override { log_->push_back("board.initDevil"); }
-    void flyDevil() override { log_->push_back("board.flyDevil"); }
+    bool flyDevil() override {
+        log_->push_back("board.flyDevil");
+        return false;
+    }
     void doWork() override { log_->push_back("board.doWork"); }
     void gotoWinAni() override { log_->push_back("board.gotoWinAni"); }
     void dropAllBubbles() override { log_->push_back("board.dropAllBubbles"); }

@@ -300,6 +300,30 @@ TEST_F(LevelFile, AMissingOrBrokenFileChangesNothingAndReportsFailure) {
     }
 }
 
+// The whole file is the level: a NUL byte and anything after it, or a byte-order mark cut short,
+// make a file that does not parse, for gotoGame and loadGame alike.
+TEST_F(LevelFile, AFileWithBytesAfterItsValueOrAPartialMarkIsRejected) {
+    using namespace std::string_literals;
+    ASSERT_TRUE(gm_->gotoGame(903));
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    const std::string folder = files.getWritablePath();
+    ASSERT_TRUE(files.createDirectories(folder + "levels"));
+    files.addSearchPath(folder, true);
+    const std::string level = R"({"shoot":7,"mode":0})";
+    for (const std::string& text : {level + "\0"s, level + "\0"s + level, level + "\0 "s, "\xEF\xBB"s + level,
+                                    "\xEF"s + level}) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        ASSERT_TRUE(files.writeStringToFile(text, folder + "levels/level_951.json"));
+        EXPECT_FALSE(gm_->gotoGame(951));
+        EXPECT_EQ(gm_->getCurrentLevel(), 903);
+        EXPECT_FALSE(gm_->loadGame("levels/level_951.json"));
+        EXPECT_EQ(JsonTool::GetInt(gm_->getLevelDoc(), "shoot", 0), 25);
+    }
+    ASSERT_TRUE(files.writeStringToFile("\xEF\xBB\xBF"s + level + "\n", folder + "levels/level_951.json"));
+    EXPECT_TRUE(gm_->gotoGame(951));
+    EXPECT_EQ(gm_->gameInfo.shoot, 7);
+}
+
 TEST_F(LevelFile, FilesThatBreakTheLevelRulesAreRejectedByName) {
     struct Case {
         int level;

@@ -58,7 +58,9 @@ void StorageFixture::SetUp() {
     searchPaths = files.getSearchPaths();
     path = files.getWritablePath() + "storage-" + testName() + ".txt";
     assetsDir = files.getWritablePath() + "assets-" + testName() + "/";
-    std::remove(path.c_str());
+    for (const char* suffix : {"", ".journal", ".tmp", ".broken", ".journal.broken"}) {
+        std::remove((path + suffix).c_str());
+    }
     engine::SettingsStore::setFilePath(path);
     engine::WallClock::setFixed(kNow);
     std::srand(1);
@@ -69,7 +71,9 @@ void StorageFixture::TearDown() {
     resetSingletons();
     engine::setLogSink(nullptr);
     engine::SettingsStore::setFilePath("");
-    std::remove(path.c_str());
+    for (const char* suffix : {"", ".journal", ".tmp", ".broken", ".journal.broken"}) {
+        std::remove((path + suffix).c_str());
+    }
     std::system(("rm -rf '" + assetsDir + "'").c_str());
     engine::FileUtils::getInstance().setSearchPaths(searchPaths);
     engine::WallClock::reset();
@@ -114,9 +118,8 @@ bool StorageFixture::has(const std::string& key) { return settings().hasKey(key)
 
 std::map<std::string, std::string> StorageFixture::snapshot() {
     settings().flush();
-    std::string text;
     std::map<std::string, std::string> values;
-    if (engine::FileUtils::getInstance().readText(path, text)) engine::SettingsStore::parse(text, values);
+    engine::SettingsStore::readFiles(path, values);
     return values;
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <box2d/box2d.h>
+
+namespace quorvane {
+
+class Bubble;
+
+// Hears the falling-bubble world's contacts during its step. It only changes bubble states and
+// starts sounds: bodies are destroyed after the step, by the layer.
+class ContactListener : public b2ContactListener {
+public:
+    void BeginContact(b2Contact* contact) override;
+    // One falling bubble touching another body: a floor contact makes it pop within 0.2 s.
+    void dealCollison(Bubble* bubble, b2Body* other);
+
+    const b2WorldManifold& getManifold() const { return manifold_; }
+
+private:
+    b2WorldManifold manifold_;
+};
+
+}  // namespace quorvane
