@@ -174,6 +174,9 @@ private:
     int waitFrames_ = 0;
     bool inLevel_ = false;  // the level has been asked for: the frames the figures count
     bool swapTried_ = false;  // the launcher has swapped for the shot being aimed
+    bool settling_ = false;   // a shot is on its way; reported when the board waits again
+    size_t cellsBefore_ = 0;
+    void reportSettled();
     struct Aim {
         float degrees;
         Grid2D cell;
@@ -263,9 +266,13 @@ void Runner::watchState() {
     line("state %d (%s)", state, stateName(state));
 }
 
+// The level's result is decided once the game manager starts the win sequence (the goal is
+// met) or offers the revive or fails the level (no shots left).
+bool isWon(int state) { return state == game::WinAnimation || state == game::Won; }
+
 bool Runner::ended() const {
     const int state = GameManager::getInstance()->getGameState();
-    return state == game::Won || state == game::Failed || state == game::Revive;
+    return isWon(state) || state == game::Failed || state == game::Revive;
 }
 
 Grid2D Runner::dragTo(const engine::Vec2& origin, float degrees) {
@@ -327,11 +334,23 @@ void Runner::shoot(float degrees, bool choose) {
     }
     ++shots_;
     swapTried_ = false;
+    line("shot %d: angle %.1f, landing cell (%d, %d), colour %d", shots_, degrees, landing.x, landing.y, colour);
+    settling_ = true;
+    cellsBefore_ = board->getAllBubbles().size() + 1;  // the shot docks in a cell of its own
+}
+
+void Runner::reportSettled() {
+    if (!settling_) return;
+    settling_ = false;
+    GameManager* manager = GameManager::getInstance();
+    GameModel* board = manager->getGameModel();
+    const size_t cells = board ? board->getAllBubbles().size() : 0;
     const uint32_t digest = boardDigest(manager, board);
     if (options_.digests) options_.digests->push_back(digest);
-    // Popped and dropped counts come with the shot's cycle; until then they read "-".
-    line("shot %d: angle %.1f, landing cell (%d, %d), colour %d; popped -, dropped -, score %d; board %08x", shots_,
-         degrees, landing.x, landing.y, colour, manager->gameInfo.score, static_cast<unsigned>(digest));
+    // Popped and dropped together: what left the board's cells with this shot.
+    const long removed = static_cast<long>(cellsBefore_) - static_cast<long>(cells);
+    line("shot %d settled: %ld bubbles popped or dropped, score %d, board %08x", shots_, removed < 0 ? 0 : removed,
+         manager->gameInfo.score, static_cast<unsigned>(digest));
 }
 
 void Runner::swap() {
@@ -391,10 +410,12 @@ int Runner::run() {
     while (frames_ < options_.maxFrames) {
         watchState();
         if (ended()) {
+            reportSettled();
             GameManager* manager = GameManager::getInstance();
-            const bool won = manager->getGameState() == game::Won;
-            line("result: %s, %d stars, score %d, %d shots used, %ld frames", won ? "won" : "lost",
-                 manager->gameInfo.stars, manager->gameInfo.score, manager->gameInfo.used, frames_);
+            const bool won = isWon(manager->getGameState());
+            line("result: %s, %d stars, score %d, %d shots used, goal %d/%d, %ld frames", won ? "won" : "lost",
+                 manager->gameInfo.stars, manager->gameInfo.score, manager->gameInfo.used, manager->gameInfo.found,
+                 manager->gameInfo.target, frames_);
             return kEnded;
         }
         if (confirmTutorial()) continue;
@@ -403,6 +424,7 @@ int Runner::run() {
         const bool ready = manager->getGameState() == game::Ready && board && board->getCat() &&
                            board->getCat()->getBubble() && manager->getGameUI() &&
                            manager->getGameUI()->isTouchAvailable();
+        if (ready) reportSettled();
         if (ready && waitFrames_ <= 0) {
             if (!options_.script.empty()) {
                 if (scriptAt_ < options_.script.size()) {

@@ -40,6 +40,9 @@ def to_data(cells, overrides=None, covers=None, extra=None):
     overrides = overrides or {}
     covers = covers or {}
     extra = extra or {}
+    for where in list(overrides) + list(covers) + list(extra):
+        if where not in cells:
+            raise SystemExit("no cell at %s" % (where,))
     out = []
     for (x, y), t in sorted(cells.items(), key=lambda k: (k[0][1], k[0][0])):
         t = overrides.get((x, y), t)
@@ -57,7 +60,8 @@ def level(n, kind, shoot, colours, data, target):
 
 
 def star_level(n, rows, colours, shoot, specials=None):
-    cells = bands(rows, list(range(colours)), first=1)
+    # Row 0 is full: each goal star hides behind its column's top bubble until that one goes.
+    cells = bands(rows + 1, list(range(colours)))
     return level(n, "Star", shoot, colours, to_data(cells, specials), 11)
 
 
@@ -69,10 +73,20 @@ def bird_level(n, rows, colours, shoot, birds, specials=None, kinds=(BIRD,)):
     return level(n, "Bird", shoot, colours, to_data(cells, over), len(birds))
 
 
-def animal_level(n, rows, colours, shoot, animals, specials=None, grandma=()):
-    cells = bands(rows, list(range(colours)))
-    covers = {a: (GRANDMA if a in grandma else ANIMAL) for a in animals}
-    return level(n, "Animal", shoot, colours, to_data(cells, specials, covers), len(animals))
+def animal_level(n, colours, shoot, xs, specials=None, grandma=()):
+    """Two rows of blocks, then a row of one colour the animals hang from: each animal lies on
+    an odd row with its two cells below it, held only by the two cells above, so a match in
+    the solid row frees it."""
+    cells = bands(2, list(range(colours)))
+    for x in range(width(2)):
+        cells[(x, 2)] = 0
+    covers = {}
+    for i, x in enumerate(xs):
+        cells[(x, 3)] = 1 + i % (colours - 1)
+        cells[(x, 4)] = 1 + (i + 1) % (colours - 1)
+        cells[(x + 1, 4)] = 1 + (i + 2) % (colours - 1)
+        covers[(x, 3)] = GRANDMA if x in grandma else ANIMAL
+    return level(n, "Animal", shoot, colours, to_data(cells, specials, covers), len(xs))
 
 
 def sprite_level(n, colours, shoot):
@@ -91,8 +105,9 @@ def sprite_level(n, colours, shoot):
 
 def witch_level(n, colours, shoot):
     cells = bands(6, list(range(colours)))
-    covers = {(2, 2): WITCH, (7, 2): WITCH}
-    return level(n, "Witch", shoot, colours, to_data(cells, None, covers), 3)
+    covers = {(2, 2): WITCH, (7, 2): WITCH, (4, 4): WITCH}
+    # One devil's hit a witch: the goal is every witch.
+    return level(n, "Witch", shoot, colours, to_data(cells, None, covers), len(covers))
 
 
 def designs():
@@ -106,17 +121,17 @@ def designs():
         7: star_level(7, 5, 4, 34, {(4, 3): ADD}),
         8: bird_level(8, 5, 4, 34, [(1, 2), (5, 2), (8, 3)], {(4, 1): LIGHT}),
         9: star_level(9, 5, 4, 34, {(5, 3): BLACK_HOLE}),
-        10: animal_level(10, 5, 4, 34, [(3, 1), (7, 1)]),
+        10: animal_level(10, 4, 34, [2, 6]),
         11: bird_level(11, 5, 4, 36, [(2, 2), (6, 2), (9, 3)], {(5, 4): WOOD1, (1, 4): WOOD2}),
         12: star_level(12, 5, 5, 36, {(2, 2): STONE, (8, 2): BOMB, (4, 5): GRAY}),
-        13: animal_level(13, 6, 4, 38, [(2, 2), (7, 2)], {(5, 0): ICE, (9, 5): WOOD3}),
+        13: animal_level(13, 4, 38, [1, 7], {(5, 0): ICE, (9, 1): WOOD3}),
         14: bird_level(14, 5, 4, 36, [(1, 1), (5, 3), (8, 1)], {(3, 4): DISCOLOR}),
         15: sprite_level(15, 4, 40),
         16: star_level(16, 6, 5, 38, {(4, 2): LIGHT, (6, 4): ADD, (8, 6): COPY}),
-        17: witch_level(17, 4, 40),
+        17: witch_level(17, 3, 50),
         18: bird_level(18, 6, 5, 40, [(0, 2), (4, 4), (9, 2)], {(5, 1): BLACK_HOLE, (2, 5): THORN},
                          (BIRD, KITTEN_YELLOW, KITTEN_BLUE)),
-        19: animal_level(19, 6, 5, 40, [(1, 2), (5, 2), (8, 3)], {(3, 5): VIRUSES}, grandma=((5, 2),)),
+        19: animal_level(19, 5, 40, [1, 4, 7], {(3, 1): VIRUSES}, grandma=()),
         20: star_level(20, 6, 5, 40, {(3, 3): WOOD1, (7, 3): BOMB, (5, 6): COOKIE, (0, 5): ORANGE}),
     }
 
@@ -134,7 +149,7 @@ def add_covers(docs):
     put(7, 1, 3, CLOUD)
     put(8, 6, 4, COBWEB)
     put(11, 3, 4, FIREFLY)
-    put(13, 4, 5, HALF_BLUE)
+    put(13, 4, 1, HALF_BLUE)
     put(16, 1, 3, HALF_RED)
     put(18, 7, 5, HALF_YELLOW)
     put(12, 5, 3, SHELL, open=True)

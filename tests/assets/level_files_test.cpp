@@ -68,23 +68,32 @@ TEST_F(LevelFiles, EveryShippedLevelLoadsAndKeepsTheLevelFileRules) {
         // The goal count is what the board can meet.
         const int target = doc["target"].GetInt();
         switch (static_cast<GameType>(mode)) {
-            case GameType::Star:
+            case GameType::Star: {
                 EXPECT_EQ(target, 11);
+                // Each goal star hides behind its column's top bubble: a column without one
+                // would count as found before the first shot.
+                std::set<int> top;
+                for (const rapidjson::Value& cell : data.GetArray()) {
+                    if (JsonTool::GetInt(cell, "grid2d_y", -1) == 0) top.insert(JsonTool::GetInt(cell, "grid2d_x", -1));
+                }
+                EXPECT_EQ(top.size(), 11u);
                 break;
+            }
             case GameType::Bird:
                 EXPECT_EQ(target, countCells(data, "type", {Bubble::Bird, Bubble::KittenRed, Bubble::KittenYellow,
                                                             Bubble::KittenBlue}));
                 break;
             case GameType::Animal:
-                EXPECT_EQ(target, countCells(data, "on", {Bubble::Animal, Bubble::GrandpaCat, Bubble::GrandmaCat}));
+                EXPECT_EQ(target, countCells(data, "on", {Bubble::Animal, Bubble::GrandpaCat}));
                 break;
             case GameType::Sprite:
                 EXPECT_EQ(target, 1);
                 EXPECT_EQ(countCells(data, "type", {Bubble::Sprite}), 1);
                 break;
             case GameType::Witch:
+                // Each witch popped is one hit on the devil.
                 EXPECT_GT(target, 0);
-                EXPECT_GE(countCells(data, "on", {Bubble::Witch}), 1);
+                EXPECT_EQ(target, countCells(data, "on", {Bubble::Witch}));
                 break;
         }
         // Every cell lies on the board (a turning board is centred on its elf instead).
