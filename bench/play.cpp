@@ -32,10 +32,10 @@ void playLevels(benchmark::State& state, int first, int last, long frames) {
     state.counters["worst_frame_ms"] = worst * 1000.0;
 }
 
-void BM_PlayLevel2(benchmark::State& state) { playLevels(state, 2, 2, 1800); }
+void BM_PlayLevel2(benchmark::State& state) { playLevels(state, 2, 2, 60000); }
 BENCHMARK(BM_PlayLevel2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PlayLevels1To20(benchmark::State& state) { playLevels(state, 1, 20, 1200); }
+void BM_PlayLevels1To20(benchmark::State& state) { playLevels(state, 1, 20, 60000); }
 BENCHMARK(BM_PlayLevels1To20)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
