@@ -24,6 +24,7 @@
 #include "scene/transition_ui.h"
 #include "ui/game_ui.h"
 #include "ui/heart_ui.h"
+#include "ui/item_popups.h"
 #include "ui/level_ui.h"
 #include "ui/relife_ui.h"
 #include "ui/reward_box_ui.h"
@@ -157,6 +158,21 @@ BaseUI* SceneManager::createUI(UIFlag flag) {
                 break;
             case ExitFlag:
                 ui = createScreen<ExitUI>(layout);
+                break;
+            case PropFlag:
+                ui = PropUI::create(layout);
+                break;
+            case SupplyFlag:
+                ui = SupplyUI::create(layout);
+                break;
+            case GetItemFlag:
+                ui = GetItemUI::create(layout);
+                break;
+            case NewItemFlag:
+                ui = NewItemUI::create(layout);
+                break;
+            case RewardItemFlag:
+                ui = RewardItemUI::create(layout);
                 break;
             case TransitionFlag:
                 ui = TransitionUI::create(layout);

@@ -40,7 +40,10 @@ public:
     void completeTarget() override { write("completeTarget"); }
     void preuseProp(ItemID id) override { write("preuseProp " + std::to_string(id)); }
     void giveupProp(ItemID id) override { write("giveupProp " + std::to_string(id)); }
-    void updateProp(int id, bool) override { write("updateProp " + std::to_string(id)); }
+    engine::ui::Widget* updateProp(int id, bool) override {
+        write("updateProp " + std::to_string(id));
+        return nullptr;
+    }
     void tipPropAI() override {
         write("tipPropAI");
         GameManager::getInstance()->setTipProp(0);

@@ -2,6 +2,8 @@
 // missed purchases, the permission check and the package counter.
 #include "platform/iap_manager.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <jni.h>
 
@@ -164,7 +166,10 @@ TEST_F(Purchases, APackageGrantsEveryItemOfItsContent) {
     EXPECT_EQ(gold(), gold0 + 600);
     EXPECT_EQ(storage()->getItemAmount(RainbowBall), rainbow + 2);
     EXPECT_TRUE(storage()->isHeartEndless());
-    EXPECT_EQ(GameManager::getInstance()->getItems().size(), 4u);
+    // The get-item screen has come in and taken the four granted items.
+    const std::vector<int> flags = stackFlags();
+    EXPECT_NE(std::find(flags.begin(), flags.end(), GetItemFlag), flags.end());
+    EXPECT_TRUE(GameManager::getInstance()->getItems().empty());
 }
 
 TEST_F(Purchases, FailedAndOtherAnswersShowTheHostsMessage) {

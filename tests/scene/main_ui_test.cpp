@@ -136,7 +136,9 @@ TEST_F(Title, TheBackKeyOpensTheExitDialogOnlyOnceReady) {
 }
 
 TEST_F(Title, ALevelThatCannotBeLoadedKeepsTheTitle) {
-    engine::FileUtils::getInstance().setSearchPaths({""});  // no level files at all
+    // A level 1 that does not parse, found before the shipped one.
+    engine::FileUtils::getInstance().addSearchPath(std::string(GLIMWICK_TEST_DIR) + "/scene/fixtures/broken_level",
+                                                   true);
     bootToTitle();
     clearRecords();
     ASSERT_TRUE(press("StartBtn"));

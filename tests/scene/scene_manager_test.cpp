@@ -56,11 +56,11 @@ const FactoryEntry kFactory[] = {
     {14, "GiveUpUI", true},
     {15, "LevelUI", true},
     {16, "MagicUI", false},
-    {17, "PropUI", false},
+    {17, "PropUI", true},
     {18, "TransitionUI", true},
-    {19, "GetItemUI", false},
-    {20, "NewItemUI", false},
-    {21, "RewardItemUI", false},
+    {19, "GetItemUI", true},
+    {20, "NewItemUI", true},
+    {21, "RewardItemUI", true},
     {22, "HeartUI", true},
     {23, "ShopUI", false},
     {24, "", false},
@@ -72,7 +72,7 @@ const FactoryEntry kFactory[] = {
     {30, "RateUI", true},
     {31, "LuckyDrawUI", false},
     {32, "TaskUI", false},
-    {33, "SupplyUI", false},
+    {33, "SupplyUI", true},
     {34, "DailyRewardUI", false},
     {35, "FlowerRoomUI", false},
     {36, "FlowerSpeedUI", false},
@@ -111,12 +111,17 @@ TEST_F(Screens, TheFactoryMakesEachCodesClassFromItsLayout) {
 }
 
 TEST_F(Screens, AScreenWhoseLayoutIsMissingIsNotCreated) {
-    engine::FileUtils::getInstance().setSearchPaths({""});  // the game's assets only
+    // A root that holds no layouts at all.
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    const std::string assets = files.getAssetRoot();
+    files.setAssetRoot(std::string(GLIMWICK_TEST_DIR) + "/scene/fixtures/sheets");
+    files.setSearchPaths({""});
     EXPECT_EQ(manager->createUI(GameFlag), nullptr);
     UiIntent intent;
     intent.flag = GameFlag;
     EXPECT_EQ(manager->pushUI(intent, nullptr), nullptr);
     EXPECT_TRUE(stackFlags().empty());
+    files.setAssetRoot(assets);
 }
 
 TEST_F(Screens, TheSceneIsCreatedOnce) {
@@ -231,7 +236,10 @@ TEST_F(Screens, ShowUIWithAnEmptyStackDoesNothing) {
 
 TEST_F(Screens, TheGetItemShortcutOpensWithoutAnOpener) {
     manager->showGetItemUI(3000);
-    EXPECT_TRUE(stackFlags().empty()) << "no get-item screen is built yet";
+    ASSERT_EQ(stackFlags(), std::vector<int>{19});
+    EXPECT_EQ(topUI()->getOpener(), nullptr);
+    EXPECT_EQ(topUI()->getLocalZOrder(), 3000);
+    manager->removeAllUI(nullptr);
     layouts[19] = "Plain";
     manager->showGetItemUI(1003);
     TestScreen* items = onStack(19);

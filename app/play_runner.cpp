@@ -1,0 +1,617 @@
+#include "app/play_runner.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <chrono>
+#include <cstdarg>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/app_delegate.h"
+#include "data/storage_data.h"
+#include "data/storage_types.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/host_call.h"
+#include "engine/settings_store.h"
+#include "game/bubble.h"
+#include "game/cat.h"
+#include "game/emitter.h"
+#include "game/game_manager.h"
+#include "game/game_model.h"
+#include "game/game_types.h"
+#include "game/sight_line.h"
+#include "scene/base_ui.h"
+#include "scene/scene_manager.h"
+#include "scene/singleton_scene.h"
+#include "ui/game_ui.h"
+
+namespace quorvane::play {
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kPi = 3.14159265f;
+constexpr long kFrameLimit = 100000000L;
+constexpr int kTouchId = 7;
+const Grid2D kNoCell(-99, -99);
+
+bool readLong(const char* text, long low, long high, long& out) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || !end || *end != '\0' || value < low || value > high) return false;
+    out = value;
+    return true;
+}
+
+std::string trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return std::string();
+    const size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+const char* stateName(int state) {
+    switch (state) {
+        case game::Cleared: return "cleared";
+        case game::SetUp: return "set up";
+        case game::Enter: return "enter";
+        case game::PhysicsLayer: return "physics layer";
+        case game::HelpElf: return "help elf";
+        case game::LoadShot: return "load shot";
+        case game::Adjust: return "adjust";
+        case game::Launcher: return "launcher";
+        case game::GoalIntro: return "goal intro";
+        case game::LevelProp: return "level prop";
+        case game::Devil: return "devil";
+        case game::WorkDone: return "work done";
+        case game::Ready: return "ready";
+        case game::Shooting: return "shooting";
+        case game::Flying: return "flying";
+        case game::Readjust: return "readjust";
+        case game::Swapping: return "swapping";
+        case game::PropArmed: return "prop armed";
+        case game::PropGivenUp: return "prop given up";
+        case game::Work: return "work";
+        case game::Revive: return "revive";
+        case game::Failed: return "failed";
+        case game::Won: return "won";
+        case game::WinAnimation: return "win animation";
+        case game::DropAll: return "drop all";
+        case game::ClearRemain: return "clear remain";
+        default: return "other";
+    }
+}
+
+// The aim line's origin in world space, or false without a cat.
+bool aimOrigin(GameModel* board, engine::Vec2& origin) {
+    Cat* cat = board ? board->getCat() : nullptr;
+    if (!cat || !cat->getSightLine()) return false;
+    origin = cat->getSightLine()->convertToWorldSpace(engine::Vec2(0.0f, 0.0f));
+    return true;
+}
+
+// The aim point of a drag at `degrees` from the aim line's origin.
+engine::Vec2 aimPoint(const engine::Vec2& origin, float degrees) {
+    const float a = degrees * kPi / 180.0f;
+    return origin + engine::Vec2(std::cos(a), std::sin(a)) * 300.0f;
+}
+
+// How many bubbles of a colour lie around a cell of the board.
+int sameColourAround(GameModel* board, const Grid2D& cell, int colour) {
+    int n = 0;
+    for (int d = 0; d < 6; ++d) {
+        const Bubble* near = board->findBubbleFromMap(cell, static_cast<ZDirection>(d), 1);
+        if (near && near->getType() == colour) ++n;
+    }
+    return n;
+}
+
+// A digest of what a shot leaves: every cell with its kind and cover, the score, the shots used
+// and where each shot in flight stands (to 1/100 px). Equal runs give equal digests.
+uint32_t boardDigest(GameManager* manager, GameModel* board) {
+    uint32_t h = 2166136261u;
+    auto mix = [&h](int64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= static_cast<uint32_t>((value >> (8 * i)) & 0xff);
+            h *= 16777619u;
+        }
+    };
+    if (board) {
+        for (const auto& [cell, bubble] : board->getAllBubbles()) {
+            mix(cell.x);
+            mix(cell.y);
+            mix(bubble ? bubble->getType() : -2);
+            mix(bubble ? bubble->getOnType() : -2);
+        }
+        for (const Bubble* shot : board->getRunBubbles()) {
+            const engine::Vec2 p = shot->getPosition();
+            mix(std::llround(p.x * 100.0f));
+            mix(std::llround(p.y * 100.0f));
+        }
+    }
+    mix(manager->gameInfo.score);
+    mix(manager->gameInfo.used);
+    return h;
+}
+
+class Runner {
+public:
+    Runner(const Options& options, std::FILE* out, std::FILE* err) : options_(options), out_(out), err_(err) {}
+    int run();
+
+private:
+    void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool bootToTitle();
+    int openLevel();
+    // Presses, drags to the angle (or, with choose, sweeps the fan first) and releases.
+    void shoot(float degrees, bool choose);
+    Grid2D dragTo(const engine::Vec2& origin, float degrees);
+    void swap();
+    bool armProp(int prop);
+    // A tutorial screen waiting on top is confirmed as a player would: a tap on its button.
+    bool confirmTutorial();
+    void watchState();
+    bool ended() const;
+    void step();
+    unsigned long long frame() const { return director_ ? director_->getTotalFrames() : 0ULL; }
+
+    const Options& options_;
+    std::FILE* out_;
+    std::FILE* err_;
+    engine::Director* director_ = nullptr;
+    int lastState_ = game::Cleared - 1;
+    int shots_ = 0;
+    size_t scriptAt_ = 0;
+    long frames_ = 0;
+    int waitFrames_ = 0;
+    bool inLevel_ = false;  // the level has been asked for: the frames the figures count
+    bool swapTried_ = false;  // the launcher has swapped for the shot being aimed
+    bool settling_ = false;   // a shot is on its way; reported when the board waits again
+    size_t cellsBefore_ = 0;
+    void reportSettled();
+    struct Aim {
+        float degrees;
+        Grid2D cell;
+    };
+    std::vector<Aim> sweep_;  // what the aim line marked across the last sweep
+
+    // The swept aim whose cell touches most bubbles of `colour` (ties: the steeper), or `fallback`.
+    float bestAim(GameModel* board, int colour, int& bestScore, float fallback) const {
+        float best = fallback;
+        float bestSteep = 1e9f;
+        for (const Aim& aim : sweep_) {
+            const int score = sameColourAround(board, aim.cell, colour);
+            const float steep = std::fabs(aim.degrees - 90.0f);
+            if (score > bestScore || (score == bestScore && steep < bestSteep)) {
+                bestScore = score;
+                bestSteep = steep;
+                best = aim.degrees;
+            }
+        }
+        return best;
+    }
+};
+
+void Runner::line(const char* format, ...) {
+    std::fprintf(out_, "glimwick: frame %llu: ", frame());
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(out_, format, args);
+    va_end(args);
+    std::fputc('\n', out_);
+}
+
+void Runner::step() {
+    if (options_.worstFrameSeconds && inLevel_) {
+        const auto start = std::chrono::steady_clock::now();
+        director_->step(kFrame);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds > *options_.worstFrameSeconds) *options_.worstFrameSeconds = seconds;
+    } else {
+        director_->step(kFrame);
+    }
+    ++frames_;
+    if (options_.framesPlayed && inLevel_) ++*options_.framesPlayed;
+}
+
+bool Runner::bootToTitle() {
+    glimwick_app_init(nullptr);
+    AppDelegate* app = glimwickAppDelegate();
+    if (!app || !app->run()) return false;
+    director_ = engine::Director::getInstance();
+    SceneManager* screens = SceneManager::getInstance();
+    // The boot screen's stages, then the title.
+    for (int i = 0; i < 600; ++i) {
+        step();
+        BaseUI* top = screens->getTopUI();
+        if (top && top->getUIFlag() == MainFlag && top->isTouchAvailable()) return true;
+    }
+    return false;
+}
+
+int Runner::openLevel() {
+    SceneManager* screens = SceneManager::getInstance();
+    if (options_.fromTitle && StorageData::getInstance()->getUnlockLevel() == 1) {
+        // A fresh save: a tap on the title takes the player straight into level 1.
+        BaseUI* title = screens->getTopUI();
+        engine::Node* start = title ? title->findChildByNameDepthFirst("StartBtn") : nullptr;
+        const engine::Vec2 at = start ? start->convertToWorldSpaceAR(engine::Vec2()) : engine::Vec2(405.0f, 400.0f);
+        director_->queueTouchBegan(kTouchId, at);
+        director_->queueTouchEnded(kTouchId, at);
+        step();
+        if (screens->isChangingUI()) return kEnded;
+        line("the title did not open level 1");
+        return kNoLevel;
+    }
+    if (!GameManager::getInstance()->gotoGame(options_.level)) {
+        std::fprintf(err_, "glimwick: level file levels/level_%d.json cannot be loaded\n", options_.level);
+        return kNoLevel;
+    }
+    screens->changeUI(TransitionFlag, MainFlag, GameFlag);
+    return kEnded;
+}
+
+void Runner::watchState() {
+    const int state = GameManager::getInstance()->getGameState();
+    if (state == lastState_) return;
+    lastState_ = state;
+    line("state %d (%s)", state, stateName(state));
+}
+
+// The level's result is decided once the game manager starts the win sequence (the goal is
+// met) or offers the revive or fails the level (no shots left).
+bool isWon(int state) { return state == game::WinAnimation || state == game::Won; }
+
+bool Runner::ended() const {
+    const int state = GameManager::getInstance()->getGameState();
+    return isWon(state) || state == game::Failed || state == game::Revive;
+}
+
+Grid2D Runner::dragTo(const engine::Vec2& origin, float degrees) {
+    GameModel* board = GameManager::getInstance()->getGameModel();
+    SightLine* line = board && board->getCat() ? board->getCat()->getSightLine() : nullptr;
+    Bubble* probe = line ? line->getProbe() : nullptr;
+    if (probe) probe->setGrid2D(kNoCell);
+    director_->queueTouchMoved(kTouchId, aimPoint(origin, degrees));
+    step();
+    // The cell the aim line marks for the shot to dock in.
+    return probe && line->isVisible() ? probe->getGrid2D() : kNoCell;
+}
+
+void Runner::shoot(float degrees, bool choose) {
+    GameManager* manager = GameManager::getInstance();
+    GameModel* board = manager->getGameModel();
+    engine::Vec2 origin;
+    if (!aimOrigin(board, origin)) return;
+    Bubble* held = board->getCat()->getBubble();
+    const int colour = held ? held->getType() : -1;
+    director_->queueTouchBegan(kTouchId, aimPoint(origin, degrees));
+    step();
+    if (choose) {
+        // A sweep across the fan: the aim whose marked cell touches most bubbles of the shot's
+        // colour; ties go to the steeper shot.
+        sweep_.clear();
+        for (float d = 31.5f; d <= 148.5f; d += 3.0f) {
+            const Grid2D cell = dragTo(origin, d);
+            if (cell != kNoCell) sweep_.push_back({d, cell});
+        }
+        int bestScore = -1;
+        degrees = bestAim(board, colour, bestScore, degrees);
+        // Nothing of its colour in reach: when the launcher's next bubble would join a group,
+        // the drag goes back below the fan (no shot) and the launcher swaps.
+        Emitter* emitter = board->getEmitter();
+        const Bubble* next = emitter ? emitter->getBubbleOne() : nullptr;
+        if (bestScore <= 0 && !swapTried_ && next && next->getType() != colour) {
+            int nextScore = -1;
+            bestAim(board, next->getType(), nextScore, degrees);
+            if (nextScore > 0) {
+                director_->queueTouchMoved(kTouchId, aimPoint(origin, -90.0f));
+                step();
+                director_->queueTouchEnded(kTouchId, aimPoint(origin, -90.0f));
+                step();
+                swapTried_ = true;
+                swap();
+                return;
+            }
+        }
+    }
+    const Grid2D landing = dragTo(origin, degrees);
+    const size_t flying = board->getRunBubbles().size();
+    director_->queueTouchEnded(kTouchId, aimPoint(origin, degrees));
+    step();
+    const bool fired = board->getRunBubbles().size() > flying || manager->getGameState() != game::Ready;
+    if (!fired) {
+        line("aim at %.1f not taken", degrees);
+        return;
+    }
+    ++shots_;
+    swapTried_ = false;
+    line("shot %d: angle %.1f, landing cell (%d, %d), colour %d", shots_, degrees, landing.x, landing.y, colour);
+    settling_ = true;
+    cellsBefore_ = board->getAllBubbles().size() + 1;  // the shot docks in a cell of its own
+}
+
+void Runner::reportSettled() {
+    if (!settling_) return;
+    settling_ = false;
+    GameManager* manager = GameManager::getInstance();
+    GameModel* board = manager->getGameModel();
+    const size_t cells = board ? board->getAllBubbles().size() : 0;
+    const uint32_t digest = boardDigest(manager, board);
+    if (options_.digests) options_.digests->push_back(digest);
+    // Popped and dropped together: what left the board's cells with this shot.
+    const long removed = static_cast<long>(cellsBefore_) - static_cast<long>(cells);
+    line("shot %d settled: %ld bubbles popped or dropped, score %d, board %08x", shots_, removed < 0 ? 0 : removed,
+         manager->gameInfo.score, static_cast<unsigned>(digest));
+}
+
+void Runner::swap() {
+    GameModel* board = GameManager::getInstance()->getGameModel();
+    engine::Node* emitter = board ? board->findChildByNameDepthFirst("Emitter") : nullptr;
+    if (!emitter) {
+        line("swap: no launcher");
+        return;
+    }
+    const engine::Vec2 at = emitter->convertToWorldSpaceAR(engine::Vec2());
+    director_->queueTouchBegan(kTouchId, at);
+    director_->queueTouchEnded(kTouchId, at);
+    step();
+    line("swap");
+}
+
+bool Runner::armProp(int prop) {
+    GameManager* manager = GameManager::getInstance();
+    GameUI* display = manager->getGameUI();
+    engine::Node* slot = display ? display->findPropSlot(static_cast<ItemID>(prop)) : nullptr;
+    engine::Node* widget = slot ? slot->findChildByNameDepthFirst("Prop") : nullptr;
+    if (!widget) {
+        line("prop %s: no slot", itemName(prop).c_str());
+        return false;
+    }
+    const engine::Vec2 at = widget->convertToWorldSpaceAR(engine::Vec2());
+    director_->queueTouchBegan(kTouchId, at);
+    director_->queueTouchEnded(kTouchId, at);
+    step();
+    line("prop %s", itemName(prop).c_str());
+    return true;
+}
+
+bool Runner::confirmTutorial() {
+    BaseUI* top = SceneManager::getInstance()->getTopUI();
+    if (!top || top->getUIFlag() != TutorialFlag || !top->isTouchAvailable()) return false;
+    engine::Node* confirm = top->findChildByNameDepthFirst("ConfirmBtn");
+    if (!confirm) return false;
+    const engine::Vec2 at = confirm->convertToWorldSpaceAR(engine::Vec2());
+    director_->queueTouchBegan(kTouchId, at);
+    director_->queueTouchEnded(kTouchId, at);
+    step();
+    line("tutorial confirmed");
+    return true;
+}
+
+int Runner::run() {
+    std::srand(options_.seed);
+    if (!bootToTitle()) {
+        std::fprintf(err_, "glimwick: the game did not reach its title\n");
+        return kNoLevel;
+    }
+    const int opened = openLevel();
+    if (opened != kEnded) return opened;
+    inLevel_ = true;
+
+    while (frames_ < options_.maxFrames) {
+        watchState();
+        if (ended()) {
+            reportSettled();
+            GameManager* manager = GameManager::getInstance();
+            const bool won = isWon(manager->getGameState());
+            line("result: %s, %d stars, score %d, %d shots used, goal %d/%d, %ld frames", won ? "won" : "lost",
+                 manager->gameInfo.stars, manager->gameInfo.score, manager->gameInfo.used, manager->gameInfo.found,
+                 manager->gameInfo.target, frames_);
+            return kEnded;
+        }
+        if (confirmTutorial()) continue;
+        GameManager* manager = GameManager::getInstance();
+        GameModel* board = manager->getGameModel();
+        const bool ready = manager->getGameState() == game::Ready && board && board->getCat() &&
+                           board->getCat()->getBubble() && manager->getGameUI() &&
+                           manager->getGameUI()->isTouchAvailable();
+        if (ready) reportSettled();
+        if (ready && waitFrames_ <= 0) {
+            if (!options_.script.empty()) {
+                if (scriptAt_ < options_.script.size()) {
+                    const ScriptStep& next = options_.script[scriptAt_++];
+                    if (next.kind == ScriptStep::Kind::Angle) shoot(next.degrees, false);
+                    if (next.kind == ScriptStep::Kind::Swap) swap();
+                    if (next.kind == ScriptStep::Kind::Prop) armProp(next.prop);
+                    waitFrames_ = 2;
+                    continue;
+                }
+            } else if (options_.automatic) {
+                shoot(90.0f, true);
+                waitFrames_ = 2;
+                continue;
+            }
+        }
+        if (waitFrames_ > 0) --waitFrames_;
+        step();
+    }
+    watchState();
+    line("out of frames: %ld frames passed, %d shots, the level did not end", frames_, shots_);
+    return kOutOfFrames;
+}
+
+}  // namespace
+
+bool parseScriptLine(const std::string& raw, ScriptStep& step) {
+    const std::string text = trim(raw);
+    if (text == "swap") {
+        step.kind = ScriptStep::Kind::Swap;
+        return true;
+    }
+    for (ItemID id : {RainbowBall, FireBall, LightningBall}) {
+        if (text == itemName(id)) {
+            step.kind = ScriptStep::Kind::Prop;
+            step.prop = id;
+            return true;
+        }
+    }
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const float degrees = std::strtof(text.c_str(), &end);
+    if (errno != 0 || !end || *end != '\0' || !std::isfinite(degrees) || degrees <= 0.0f || degrees >= 180.0f) {
+        return false;
+    }
+    step.kind = ScriptStep::Kind::Angle;
+    step.degrees = degrees;
+    return true;
+}
+
+bool readScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "script " + path + " cannot be read";
+        return false;
+    }
+    std::string text;
+    int number = 0;
+    steps.clear();
+    while (std::getline(in, text)) {
+        ++number;
+        const std::string line = trim(text);
+        if (line.empty() || line[0] == '#') continue;
+        ScriptStep step;
+        if (!parseScriptLine(line, step)) {
+            error = "script " + path + " line " + std::to_string(number) + ": \"" + line +
+                    "\" is not an angle between 0 and 180, swap or a prop name";
+            return false;
+        }
+        steps.push_back(step);
+    }
+    if (steps.empty()) {
+        error = "script " + path + " holds no shots";
+        return false;
+    }
+    return true;
+}
+
+bool parseArgs(int argc, const char* const* argv, Options& options, std::string& error) {
+    bool levelGiven = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        long number = 0;
+        if (arg == "--auto") {
+            options.automatic = true;
+        } else if (arg == "--level" || arg == "--seed" || arg == "--max-frames" || arg == "--script" ||
+                   arg == "--save") {
+            if (!value) {
+                error = arg + " needs a value";
+                return false;
+            }
+            ++i;
+            if (arg == "--script") {
+                options.scriptPath = value;
+            } else if (arg == "--save") {
+                struct stat info {};
+                if (stat(value, &info) != 0 || !S_ISDIR(info.st_mode) || access(value, W_OK) != 0) {
+                    error = std::string("--save ") + value + " is not a folder the game can write";
+                    return false;
+                }
+                options.saveDir = value;
+            } else if (arg == "--level") {
+                if (!readLong(value, 1, 100000, number)) {
+                    error = "--level takes a level number from 1";
+                    return false;
+                }
+                options.level = static_cast<int>(number);
+                levelGiven = true;
+            } else if (arg == "--seed") {
+                if (!readLong(value, 0, 4294967295L, number)) {
+                    error = "--seed takes a whole number from 0";
+                    return false;
+                }
+                options.seed = static_cast<unsigned>(number);
+            } else {
+                if (!readLong(value, 1, kFrameLimit, number)) {
+                    error = "--max-frames takes a number of frames from 1";
+                    return false;
+                }
+                options.maxFrames = number;
+            }
+        } else {
+            error = "unknown argument " + arg;
+            return false;
+        }
+    }
+    if (options.automatic && !options.scriptPath.empty()) {
+        error = "--auto and --script exclude each other";
+        return false;
+    }
+    // Without a level the run is the game's main job: the title's tap into level 1, played
+    // by the automatic player.
+    if (!levelGiven) {
+        options.fromTitle = true;
+        options.level = 1;
+        if (options.scriptPath.empty()) options.automatic = true;
+    }
+    if (!options.scriptPath.empty() && !readScript(options.scriptPath, options.script, error)) return false;
+    return true;
+}
+
+int run(const Options& options, std::FILE* out, std::FILE* err) {
+    std::string saveDir = options.saveDir;
+    if (saveDir.empty()) {
+        char pattern[] = "/tmp/glimwick-play-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (!made) {
+            std::fprintf(err, "glimwick: no temporary save folder\n");
+            return kNoLevel;
+        }
+        saveDir = made;
+    }
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    files.setAssetRoot(GLIMWICK_ASSET_DIR);
+    files.setWritablePath(saveDir);
+    engine::SettingsStore::setFilePath(saveDir + "/" + engine::SettingsStore::kFileName);
+    std::fprintf(out, "glimwick: play level %d, seed %u, save in %s\n", options.level, options.seed,
+                 saveDir.c_str());
+
+    SingletonScene::setStackListener([out](const SingletonScene::StackChange& change) {
+        const engine::Director* d = engine::Director::peekInstance();
+        if (change.kind != SingletonScene::StackChange::Kind::Pushed) return;
+        std::fprintf(out, "glimwick: frame %llu: shows %s (%d)\n",
+                     static_cast<unsigned long long>(d ? d->getTotalFrames() : 0), change.name.c_str(), change.flag);
+    });
+    Runner runner(options, out, err);
+    const int code = runner.run();
+    Java_org_vantorix_cpp_AppActivity_jniEnd(nullptr, nullptr);
+    glimwickAppRelease();
+    SingletonScene::setStackListener(nullptr);
+    engine::Director::destroyInstance();
+    return code;
+}
+
+int main(int argc, const char* const* argv) {
+    Options options;
+    std::string error;
+    if (!parseArgs(argc, argv, options, error)) {
+        std::fprintf(stderr, "glimwick play: %s\n", error.c_str());
+        std::fprintf(stderr,
+                     "usage: glimwick play [--level N] [--seed S] [--auto | --script FILE] [--max-frames F] "
+                     "[--save DIR]\n");
+        return kBadArgs;
+    }
+    return run(options, stdout, stderr);
+}
+
+}  // namespace quorvane::play

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace quorvane::play {
+
+// `glimwick play`: boots the game as the desktop run does, opens one level through the title's
+// path (game manager, then the screen manager's change of place) and plays it headless at
+// 1/60 s a frame.
+enum ExitCode : int {
+    kEnded = 0,       // the level came to its result
+    kNoLevel = 1,     // the level file cannot be loaded
+    kBadArgs = 2,     // arguments or script lines that cannot be used
+    kOutOfFrames = 3  // --max-frames passed first
+};
+
+// One line of a script: an angle in degrees, the launcher's swap, or a prop to arm.
+struct ScriptStep {
+    enum class Kind { Angle, Swap, Prop } kind = Kind::Angle;
+    float degrees = 90.0f;
+    int prop = -1;  // the ItemID of RainbowBall, FireBall or LightningBall
+};
+
+struct Options {
+    int level = 1;
+    unsigned seed = 1;
+    bool automatic = false;
+    std::string scriptPath;
+    std::vector<ScriptStep> script;
+    long maxFrames = 60L * 60L * 30L;  // half an hour of play
+    std::string saveDir;               // empty: a fresh temporary folder
+    bool fromTitle = false;            // the main job: the title is tapped into level 1
+    // When set, the longest wall-clock time of one frame from the level's opening on (the
+    // benchmark's), and the count of those frames.
+    double* worstFrameSeconds = nullptr;
+    long* framesPlayed = nullptr;
+    // When set, the board's digest after each shot (cells and kinds, score, shots, shots in flight).
+    std::vector<uint32_t>* digests = nullptr;
+};
+
+// False with the reason in `error` when an argument cannot be used.
+bool parseArgs(int argc, const char* const* argv, Options& options, std::string& error);
+// Reads the script file into options.script; false with the file and line in `error`.
+bool readScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error);
+bool parseScriptLine(const std::string& line, ScriptStep& step);
+
+// The whole run, printing its lines to `out` and its errors to `err`; the exit code.
+int run(const Options& options, std::FILE* out, std::FILE* err);
+// argv after "play".
+int main(int argc, const char* const* argv);
+
+}  // namespace quorvane::play

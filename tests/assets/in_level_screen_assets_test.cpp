@@ -1,0 +1,182 @@
+// The assets of the in-level display and its pop-ups: every layout and prefab they load has the
+// widgets they look up and the clips they play, every sprite frame they name is in a sheet the
+// boot screen loads, and the armatures they build have their clips.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "data/json_tool.h"
+#include "data/storage_types.h"
+#include "engine/button.h"
+#include "engine/director.h"
+#include "engine/image_view.h"
+#include "engine/layout_loader.h"
+#include "engine/loading_bar.h"
+#include "engine/skeletal_armature.h"
+#include "engine/skeletal_factory.h"
+#include "engine/sprite_frame.h"
+#include "engine/text.h"
+#include "engine/timeline.h"
+#include "engine/ui_layout.h"
+
+namespace quorvane {
+namespace {
+
+enum class Kind { Node, Widget, Button, ImageView, Text, LoadingBar };
+
+struct Spec {
+    const char* file;
+    std::vector<const char*> clips;
+    std::vector<std::pair<std::string, Kind>> widgets;  // paths from the root, "/" between names
+};
+
+engine::Node* findPath(engine::Node* root, const std::string& path) {
+    engine::Node* node = root;
+    size_t start = 0;
+    while (node) {
+        const size_t slash = path.find('/', start);
+        node = node->findChildByNameDepthFirst(path.substr(start, slash == std::string::npos ? slash : slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return node;
+}
+
+bool isKind(engine::Node* node, Kind kind) {
+    switch (kind) {
+        case Kind::Node: return node != nullptr;
+        case Kind::Widget: return dynamic_cast<engine::ui::Widget*>(node) != nullptr;
+        case Kind::Button: return dynamic_cast<engine::ui::Button*>(node) != nullptr;
+        case Kind::ImageView: return dynamic_cast<engine::ui::ImageView*>(node) != nullptr;
+        case Kind::Text: return dynamic_cast<engine::ui::Text*>(node) != nullptr;
+        case Kind::LoadingBar: return dynamic_cast<engine::ui::LoadingBar*>(node) != nullptr;
+    }
+    return false;
+}
+
+std::vector<Spec> specs() {
+    std::vector<Spec> out = {
+        {"ui/GameUI.csb", {"enter", "exit", "init", "hide", "show"},
+         {{"UIPanel", Kind::Widget}, {"CenterPanel", Kind::Widget},
+          {"UIPanel/GameTop/SetNode", Kind::Node}, {"UIPanel/GameTop/ScoreNum", Kind::Text},
+          {"UIPanel/GameTop/ScoreBar", Kind::LoadingBar}, {"UIPanel/GameTop/Completed", Kind::Node},
+          {"UIPanel/GameTop/TargetIcon", Kind::ImageView}, {"UIPanel/GameTop/TargetNum", Kind::Text},
+          {"UIPanel/GameTop/Star_0", Kind::Button}, {"UIPanel/GameTop/Star_1", Kind::Button},
+          {"UIPanel/GameTop/Star_2", Kind::Button}, {"UIPanel/GameTop/SetNode/MusicBtn", Kind::Button},
+          {"UIPanel/GameTop/SetNode/SoundBtn", Kind::Button}, {"UIPanel/GameTop/SetNode/BlackPanel", Kind::Widget},
+          {"SetBtn", Kind::Button}, {"HomeBtn", Kind::Button}, {"RetryBtn", Kind::Button},
+          {"UIPanel/CDPanel", Kind::Node}, {"UIPanel/Balloon", Kind::Widget},
+          {"UIPanel/Balloon/Timer", Kind::Text}, {"UIPanel/Balloon/LightNode", Kind::Node}}},
+        {"ui/PropUI.csb", {"enter", "exit", "hide", "show"},
+         {{"CenterPanel/InfoPanel/FXNode/Icon", Kind::ImageView}, {"CenterPanel/InfoPanel/Name", Kind::Text},
+          {"CenterPanel/InfoPanel/Info", Kind::Text}, {"CenterPanel/InfoPanel/BuyBtn", Kind::Widget},
+          {"CenterPanel/InfoPanel/BuyBtn/Price", Kind::Text}, {"CenterPanel/InfoPanel/VideoBtn", Kind::Widget},
+          {"ExitBtn", Kind::Button}}},
+        {"ui/SupplyUI.csb", {"enter", "exit"}, {{"CenterPanel/InfoPanel/VideoBtn", Kind::Widget}, {"ExitBtn", Kind::Button}}},
+        {"ui/GetItemUI.csb", {"enter", "exit"}, {{"CenterPanel/LightNode", Kind::Node}, {"CenterPanel/InfoPanel", Kind::Node}}},
+        {"prefabs/GameSetNode.csb", {"show", "hide"}, {}},
+        {"prefabs/PropNode.csb", {"use"}, {}},
+        {"prefabs/VideoNode.csb", {"idle"}, {}},
+        {"prefabs/BalloonNode.csb", {"idle"}, {}},
+        {"prefabs/LightNode.csb", {"light"}, {}},
+    };
+    for (const char* card : {"ui/NewItemUI.csb", "ui/RewardItemUI.csb"}) {
+        out.push_back({card, {"enter", "exit"},
+                       {{"CenterPanel/InfoPanel/Icon", Kind::ImageView}, {"CenterPanel/InfoPanel/Name", Kind::Text},
+                        {"CenterPanel/InfoPanel/Info", Kind::Text}, {"CenterPanel/InfoPanel/ConfirmBtn", Kind::Widget}}});
+    }
+    for (const char* prop : {"RainbowBall", "FireBall", "LightningBall"}) {
+        const std::string slot = std::string("UIPanel/CDPanel/") + prop;
+        out[0].widgets.push_back({slot + "/Prop", Kind::Widget});
+        out[0].widgets.push_back({slot + "/Prop/Panel", Kind::ImageView});
+        out[0].widgets.push_back({slot + "/Prop/Icon", Kind::ImageView});
+        out[0].widgets.push_back({slot + "/Num", Kind::Text});
+        out[0].widgets.push_back({slot + "/UnlockLvl", Kind::Node});
+    }
+    return out;
+}
+
+std::vector<std::string> groupList(const rapidjson::Document& table, const char* kind) {
+    std::vector<std::string> out;
+    if (!table.IsObject() || !table.HasMember(kind)) return out;
+    for (const auto& group : table[kind].GetObject()) {
+        for (const auto& entry : group.value.GetArray()) out.push_back(entry.GetString());
+    }
+    return out;
+}
+
+class InLevelScreenAssets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::LayoutLoader::clearCache();
+        ASSERT_TRUE(JsonTool::loadJson("data/ui_texture.json", table));
+        for (const std::string& sheet : groupList(table, "plist")) {
+            engine::Director::getInstance()->getSpriteFrameCache()->addSpriteFramesWithFile(sheet);
+        }
+    }
+    void TearDown() override {
+        engine::Director::destroyInstance();
+        engine::skeletal::Factory::destroyInstance();
+    }
+    static bool hasFrame(const std::string& name) {
+        return engine::Director::getInstance()->getSpriteFrameCache()->getSpriteFrameByName(name) != nullptr;
+    }
+    rapidjson::Document table;
+};
+
+TEST_F(InLevelScreenAssets, EveryLayoutHasItsWidgetsAndClips) {
+    for (const Spec& spec : specs()) {
+        SCOPED_TRACE(spec.file);
+        engine::Node* root = engine::LayoutLoader::load(spec.file);
+        ASSERT_NE(root, nullptr) << engine::LayoutLoader::lastError();
+        for (const auto& [path, kind] : spec.widgets) EXPECT_TRUE(isKind(findPath(root, path), kind)) << path;
+        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(spec.file);
+        ASSERT_NE(timeline, nullptr);
+        for (const char* clip : spec.clips) EXPECT_TRUE(timeline->hasClip(clip)) << clip;
+    }
+    // The get-item rows: one prefab per count, with that many items.
+    for (int n = 1; n <= 6; ++n) {
+        const std::string file = "prefabs/GetItem" + std::to_string(n) + ".csb";
+        engine::Node* row = engine::LayoutLoader::load(file);
+        ASSERT_NE(row, nullptr) << file;
+        for (int i = 0; i < 6; ++i) {
+            engine::Node* item = row->findChildByNameDepthFirst("Item_" + std::to_string(i));
+            ASSERT_EQ(item != nullptr, i < n) << file << " " << i;
+            if (!item) continue;
+            EXPECT_TRUE(isKind(item->getChildByName("Icon"), Kind::ImageView));
+            EXPECT_TRUE(isKind(item->getChildByName("Num"), Kind::Text));
+        }
+    }
+}
+
+TEST_F(InLevelScreenAssets, EverySpriteFrameTheScreensNameIsInASheet) {
+    for (const char* kind : {"Star", "Bird", "Sprite", "Animal", "Witch"}) {
+        EXPECT_TRUE(hasFrame(std::string("TargetIcon") + kind + ".png")) << kind;
+    }
+    for (const char* frame : {"uiGame(30).png", "uiGame(7).png"}) EXPECT_TRUE(hasFrame(frame)) << frame;
+    for (const char* prop : {"RainbowBall", "FireBall", "LightningBall"}) {
+        EXPECT_TRUE(hasFrame(std::string(prop) + "Unlock.png")) << prop;
+    }
+    for (int id = 0; id < kItemCount; ++id) EXPECT_TRUE(hasFrame(itemName(id) + ".png")) << itemName(id);
+}
+
+TEST_F(InLevelScreenAssets, TheStarEffectAndTheFingerHaveTheirClipsInTheBootGroups) {
+    const std::vector<std::string> bones = groupList(table, "dragonBones");
+    engine::skeletal::Factory* factory = engine::skeletal::Factory::getInstance();
+    for (const char* base : {"dragon/getstar/getstar", "dragon/finger/finger"}) {
+        EXPECT_NE(std::find(bones.begin(), bones.end(), base), bones.end()) << base;
+        EXPECT_NE(factory->loadSkeletonData(std::string(base) + "_ske.json"), nullptr) << base;
+    }
+    engine::skeletal::ArmatureDisplay* star = factory->buildArmatureDisplay("GetStar");
+    ASSERT_NE(star, nullptr);
+    for (const char* clip : {"enter", "exit"}) EXPECT_TRUE(star->getAnimation()->hasAnimation(clip)) << clip;
+    engine::skeletal::ArmatureDisplay* finger = factory->buildArmatureDisplay("Finger");
+    ASSERT_NE(finger, nullptr);
+    EXPECT_TRUE(finger->getAnimation()->hasAnimation("idle"));
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,122 @@
+// The shipped levels: each loads through the game manager's own path and keeps the rules a
+// level file must keep, and together they hold every level kind and the tutorials' levels.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/json_tool.h"
+#include "data/local_data.h"
+#include "game/bubble.h"
+#include "game/game_manager.h"
+#include "tests/support/app_fixture.h"
+
+namespace quorvane {
+namespace {
+
+constexpr int kShipped = 20;
+const char* const kKinds[] = {"Star", "Bird", "Sprite", "Animal", "Witch"};
+
+class LevelFiles : public testsupport::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        boot();
+        loadSaveState();
+    }
+};
+
+int countCells(const rapidjson::Value& data, const char* key, std::set<int> kinds) {
+    int n = 0;
+    for (const rapidjson::Value& cell : data.GetArray()) n += kinds.count(JsonTool::GetInt(cell, key, -1)) ? 1 : 0;
+    return n;
+}
+
+TEST_F(LevelFiles, EveryShippedLevelLoadsAndKeepsTheLevelFileRules) {
+    GameManager* manager = GameManager::getInstance();
+    std::set<int> modes;
+    std::set<int> guided;
+    for (int n = 1; n <= kShipped; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        ASSERT_TRUE(manager->gotoGame(n));
+        const rapidjson::Document& doc = manager->getLevelDoc();
+        ASSERT_TRUE(doc.IsObject());
+        for (const char* key : {"shoot", "target", "mode", "bubble_type", "random_type", "max_star"}) {
+            ASSERT_TRUE(doc.HasMember(key) && doc[key].IsInt()) << key;
+        }
+        ASSERT_TRUE(doc.HasMember("guide") && doc["guide"].IsBool());
+        ASSERT_TRUE(doc.HasMember("data") && doc["data"].IsArray());
+        const rapidjson::Value& data = doc["data"];
+        const int mode = doc["mode"].GetInt();
+        ASSERT_GE(mode, 0);
+        ASSERT_LT(mode, 5);
+        modes.insert(mode);
+        if (doc["guide"].GetBool()) guided.insert(n);
+        EXPECT_GT(doc["max_star"].GetInt(), 0);
+        EXPECT_GT(doc["shoot"].GetInt(), 0);
+        EXPECT_GE(doc["bubble_type"].GetInt(), 1);
+        EXPECT_LE(doc["bubble_type"].GetInt(), 6);
+        EXPECT_EQ(manager->gameInfo.one_star, GameManager::starThreshold(doc["max_star"].GetInt(), 0.3f));
+
+        // The kind agrees with the level index the hub and the start screen read.
+        const rapidjson::Value& info = LocalData::getInstance()->getLevelInfo(n);
+        ASSERT_TRUE(info.IsObject());
+        EXPECT_STREQ(JsonTool::GetString(info, "type", "").c_str(), kKinds[mode]);
+
+        // The goal count is what the board can meet.
+        const int target = doc["target"].GetInt();
+        switch (static_cast<GameType>(mode)) {
+            case GameType::Star: {
+                EXPECT_EQ(target, 11);
+                // Each goal star hides behind its column's top bubble: a column without one
+                // would count as found before the first shot.
+                std::set<int> top;
+                for (const rapidjson::Value& cell : data.GetArray()) {
+                    if (JsonTool::GetInt(cell, "grid2d_y", -1) == 0) top.insert(JsonTool::GetInt(cell, "grid2d_x", -1));
+                }
+                EXPECT_EQ(top.size(), 11u);
+                break;
+            }
+            case GameType::Bird:
+                EXPECT_EQ(target, countCells(data, "type", {Bubble::Bird, Bubble::KittenRed, Bubble::KittenYellow,
+                                                            Bubble::KittenBlue}));
+                break;
+            case GameType::Animal:
+                EXPECT_EQ(target, countCells(data, "on", {Bubble::Animal, Bubble::GrandpaCat}));
+                break;
+            case GameType::Sprite:
+                EXPECT_EQ(target, 1);
+                EXPECT_EQ(countCells(data, "type", {Bubble::Sprite}), 1);
+                break;
+            case GameType::Witch:
+                // Each witch popped is one hit on the devil.
+                EXPECT_GT(target, 0);
+                EXPECT_EQ(target, countCells(data, "on", {Bubble::Witch}));
+                break;
+        }
+        // Every cell lies on the board (a turning board is centred on its elf instead).
+        for (const rapidjson::Value& cell : data.GetArray()) {
+            const int x = JsonTool::GetInt(cell, "grid2d_x", 0);
+            const int y = JsonTool::GetInt(cell, "grid2d_y", 0);
+            if (static_cast<GameType>(mode) == GameType::Sprite) continue;
+            EXPECT_GE(y, 0);
+            EXPECT_GE(x, 0);
+            EXPECT_LT(x, manager->checkRowType(y)) << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(modes.size(), 5u) << "every level kind at least once";
+    EXPECT_EQ(guided, (std::set<int>{1, 4, 9, 14})) << "the tutorials' levels";
+    for (int n : guided) EXPECT_STRNE(GameManager::tutorialName(n), "");
+}
+
+TEST_F(LevelFiles, ALevelBeyondTheShippedOnesIsMissingAndChangesNothing) {
+    GameManager* manager = GameManager::getInstance();
+    ASSERT_TRUE(manager->gotoGame(3));
+    EXPECT_FALSE(manager->gotoGame(kShipped + 1));
+    EXPECT_EQ(manager->getCurrentLevel(), 3);
+}
+
+}  // namespace
+}  // namespace quorvane
