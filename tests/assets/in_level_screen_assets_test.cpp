@@ -21,41 +21,18 @@
 #include "engine/text.h"
 #include "engine/timeline.h"
 #include "engine/ui_layout.h"
+#include "tests/assets/layout_checks.h"
 
 namespace quorvane {
 namespace {
 
-enum class Kind { Node, Widget, Button, ImageView, Text, LoadingBar };
+using namespace layout_checks;
 
 struct Spec {
     const char* file;
     std::vector<const char*> clips;
     std::vector<std::pair<std::string, Kind>> widgets;  // paths from the root, "/" between names
 };
-
-engine::Node* findPath(engine::Node* root, const std::string& path) {
-    engine::Node* node = root;
-    size_t start = 0;
-    while (node) {
-        const size_t slash = path.find('/', start);
-        node = node->findChildByNameDepthFirst(path.substr(start, slash == std::string::npos ? slash : slash - start));
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    return node;
-}
-
-bool isKind(engine::Node* node, Kind kind) {
-    switch (kind) {
-        case Kind::Node: return node != nullptr;
-        case Kind::Widget: return dynamic_cast<engine::ui::Widget*>(node) != nullptr;
-        case Kind::Button: return dynamic_cast<engine::ui::Button*>(node) != nullptr;
-        case Kind::ImageView: return dynamic_cast<engine::ui::ImageView*>(node) != nullptr;
-        case Kind::Text: return dynamic_cast<engine::ui::Text*>(node) != nullptr;
-        case Kind::LoadingBar: return dynamic_cast<engine::ui::LoadingBar*>(node) != nullptr;
-    }
-    return false;
-}
 
 std::vector<Spec> specs() {
     std::vector<Spec> out = {

@@ -23,11 +23,12 @@
 #include "engine/timeline.h"
 #include "engine/ui_layout.h"
 #include "scene/ui_tool.h"
+#include "tests/assets/layout_checks.h"
 
 namespace quorvane {
 namespace {
 
-enum class Kind { Node, Layout, Button, ImageView, Text, LoadingBar, Widget };
+using namespace layout_checks;
 
 struct Widget {
     const char* path;  // names from the root down, each found anywhere below the one before
@@ -105,50 +106,6 @@ const std::vector<LayoutSpec>& layouts() {
          {{"HeartPanel/Num", Kind::Text}, {"HeartPanel/Timer", Kind::Text}, {"GoldPanel/Num", Kind::Text}}},
     };
     return specs;
-}
-
-engine::Node* findPath(engine::Node* root, const std::string& path) {
-    engine::Node* node = root;
-    size_t start = 0;
-    while (node) {
-        const size_t slash = path.find('/', start);
-        node = node->findChildByNameDepthFirst(path.substr(start, slash == std::string::npos ? slash : slash - start));
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    return node;
-}
-
-bool isKind(engine::Node* node, Kind kind) {
-    switch (kind) {
-        case Kind::Node:
-            return node != nullptr;
-        case Kind::Layout:
-            return dynamic_cast<engine::ui::Layout*>(node) != nullptr;
-        case Kind::Button:
-            return dynamic_cast<engine::ui::Button*>(node) != nullptr;
-        case Kind::ImageView:
-            return dynamic_cast<engine::ui::ImageView*>(node) != nullptr;
-        case Kind::Text:
-            return dynamic_cast<engine::ui::Text*>(node) != nullptr;
-        case Kind::LoadingBar:
-            return dynamic_cast<engine::ui::LoadingBar*>(node) != nullptr;
-        case Kind::Widget:
-            return dynamic_cast<engine::ui::Widget*>(node) != nullptr;
-    }
-    return false;
-}
-
-void forEachNode(engine::Node* node, const std::function<void(engine::Node*)>& visit) {
-    visit(node);
-    for (engine::Node* child : node->getChildren()) forEachNode(child, visit);
-}
-
-rapidjson::Document load(const std::string& path) {
-    rapidjson::Document doc;
-    EXPECT_TRUE(JsonTool::loadJson(path, doc)) << path;
-    if (!doc.IsObject()) doc.SetObject();
-    return doc;
 }
 
 const char* const kLevelTypes[] = {"Star", "Bird", "Sprite", "Animal", "Witch"};

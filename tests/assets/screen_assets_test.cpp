@@ -28,11 +28,12 @@
 #include "engine/timeline.h"
 #include "engine/ui_layout.h"
 #include "scene/ui_tool.h"
+#include "tests/assets/layout_checks.h"
 
 namespace quorvane {
 namespace {
 
-enum class Kind { Node, Layout, Button, ImageView, Text };
+using namespace layout_checks;
 
 struct Widget {
     const char* path;  // names from the root down, each found anywhere below the one before
@@ -102,47 +103,6 @@ const std::vector<LayoutSpec>& layouts() {
         {"ui/TutorialUI.csb", {"enter", "exit"}, {{"CenterPanel/InfoPanel/ConfirmBtn", Kind::Button}}},
     };
     return specs;
-}
-
-engine::Node* findPath(engine::Node* root, const std::string& path) {
-    engine::Node* node = root;
-    size_t start = 0;
-    while (node && start <= path.size()) {
-        const size_t slash = path.find('/', start);
-        const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        node = node->findChildByNameDepthFirst(name);
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    return node;
-}
-
-bool isKind(engine::Node* node, Kind kind) {
-    switch (kind) {
-        case Kind::Node:
-            return node != nullptr;
-        case Kind::Layout:
-            return dynamic_cast<engine::ui::Layout*>(node) != nullptr;
-        case Kind::Button:
-            return dynamic_cast<engine::ui::Button*>(node) != nullptr;
-        case Kind::ImageView:
-            return dynamic_cast<engine::ui::ImageView*>(node) != nullptr;
-        case Kind::Text:
-            return dynamic_cast<engine::ui::Text*>(node) != nullptr;
-    }
-    return false;
-}
-
-void forEachNode(engine::Node* node, const std::function<void(engine::Node*)>& visit) {
-    visit(node);
-    for (engine::Node* child : node->getChildren()) forEachNode(child, visit);
-}
-
-rapidjson::Document load(const std::string& path) {
-    rapidjson::Document doc;
-    EXPECT_TRUE(JsonTool::loadJson(path, doc)) << path;
-    if (!doc.IsObject()) doc.SetObject();
-    return doc;
 }
 
 // Every path of a resource table: (kind, group) -> list.
