@@ -94,6 +94,8 @@ public:
     const rapidjson::Value& getBubbleInfo(const std::string& name) const;
     const rapidjson::Value& getBubbleInfo(const char* name) const;
     const std::string& getBubbleInfoError() const { return bubbleInfoError; }
+    // The whole bubble table (an empty object until it has loaded and passed its check).
+    const rapidjson::Value& getBubbleTable() const { return bubbleInfo; }
     const rapidjson::Value& getLuckyDrawInfo(const std::string& name) const;
     const rapidjson::Value& getGetInfo(const std::string& name) const;
     // Element i of "rewards" of the star reward table.

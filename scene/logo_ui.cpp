@@ -2,12 +2,14 @@
 
 #include "data/local_data.h"
 #include "data/storage_data.h"
-#include "engine/ui_layout.h"
 #include "engine/director.h"
 #include "engine/frame_armature.h"
+#include "engine/log.h"
 #include "engine/skeletal_factory.h"
 #include "engine/sprite_frame.h"
 #include "engine/texture.h"
+#include "engine/ui_layout.h"
+#include "game/bubble_kinds.h"
 #include "platform/iap_manager.h"
 #include "scene/scene_manager.h"
 #include "scene/ui_tool.h"
@@ -177,6 +179,7 @@ void LogoUI::onUpdate(float) {
             break;
         case GameBonesDone:
             loadFlag = HandedOver;
+            checkBubbleArmatures();
             gotoMain();
             break;
         default:
@@ -291,6 +294,13 @@ void LogoUI::loadFinish(float) {
 }
 
 // --- hand-over -------------------------------------------------------------------------------
+
+void LogoUI::checkBubbleArmatures() {
+    const rapidjson::Value& table = LocalData::getInstance()->getBubbleTable();
+    if (!table.IsObject() || table.ObjectEmpty()) return;  // the table's own load already said why
+    std::string error;
+    if (!bubble_kinds::checkArmatures(table, error)) engine::log("boot: the bubble armatures do not fit: %s", error.c_str());
+}
 
 void LogoUI::gotoMain() {
     IapManager* iap = IapManager::getInstance();

@@ -77,6 +77,9 @@ public:
     void loadFinish(float dt);
     // The hand-over to the title screen.
     void gotoMain();
+    // The bubble table against the skeletal data just loaded: a kind whose armature, animation or
+    // slot display is missing is logged by name (the board would wait for it for ever).
+    void checkBubbleArmatures();
 
     // The group of a texture, sprite-frame or skeletal step; null for any other step.
     static const char* textureGroup(LoadFlag flag);

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "data/json_tool.h"
 #include "data/local_data.h"
 #include "data/storage_data.h"
+#include "engine/file_utils.h"
 #include "engine/frame_armature.h"
+#include "engine/log.h"
 #include "engine/skeletal_factory.h"
 #include "engine/sprite_frame.h"
 #include "engine/texture.h"
@@ -114,6 +119,40 @@ TEST_F(Boot, AnEmptyGroupMovesOnAtOnceAndAFailedPictureStillAnswers) {
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(frames[at + i], expected[i]) << "frame " << at + i;
     EXPECT_EQ(director->getTextureCache()->getTextureForKey("ui/no_such_picture.png"), nullptr);
     EXPECT_TRUE(stepUntilReady(MainFlag));
+}
+
+TEST_F(Boot, ABubbleArmatureThatLacksAnAnimationIsNamedWhenTheSkeletalDataHasLoaded) {
+    // The shipped bubble skeletons with the ice cover's "die" taken out.
+    rapidjson::Document skeleton;
+    ASSERT_TRUE(JsonTool::loadJson("dragon/bubble/bubble_ske.json", skeleton));
+    for (rapidjson::Value& armature : skeleton["armature"].GetArray()) {
+        if (std::string(armature["name"].GetString()) != "IceCover") continue;
+        rapidjson::Value& clips = armature["animation"];
+        for (auto it = clips.Begin(); it != clips.End(); ++it) {
+            if (std::string((*it)["name"].GetString()) == "die") {
+                clips.Erase(it);
+                break;
+            }
+        }
+    }
+    const std::string folder = engine::FileUtils::getInstance().getWritablePath() + "boot-bubbles/";
+    std::system(("mkdir -p '" + folder + "dragon/bubble'").c_str());
+    std::ofstream(folder + "dragon/bubble/bubble_ske.json") << JsonTool::valueToString(skeleton);
+    addAssetFolder(folder);
+
+    std::vector<std::string> lines;
+    const engine::LogSink before = engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    boot();
+    const bool handed = stepUntil([this] { return find<LogoUI>() && find<LogoUI>()->getLoadFlag() == Flag::HandedOver; });
+    engine::setLogSink(before);
+    ASSERT_TRUE(handed);
+    int reports = 0;
+    for (const std::string& line : lines) {
+        if (line.find("bubble armatures do not fit") == std::string::npos) continue;
+        ++reports;
+        EXPECT_NE(line.find("IceCover"), std::string::npos) << line;
+    }
+    EXPECT_EQ(reports, 1);
 }
 
 TEST_F(Boot, HandsOverToTheTitleWithTheTopBarAndTheSceneFlag) {
