@@ -40,7 +40,6 @@ private:
     std::string name_;
     engine::Node* prefab_ = nullptr;
     int fireworksSound_ = -1;
-    int64_t unused_ = 0;
     std::string picturePath_;
 };
 

@@ -6,7 +6,7 @@
 
 namespace engine::skeletal {
 class ArmatureDisplay;
-class EventObject;
+struct EventObject;
 }  // namespace engine::skeletal
 
 namespace quorvane {

@@ -10,7 +10,7 @@
 namespace engine {
 class Texture;
 namespace skeletal {
-class EventObject;
+struct EventObject;
 }
 }  // namespace engine
 
