@@ -18,44 +18,23 @@
 #include "game/score_effect.h"
 #include "game/word_art.h"
 #include "tests/game/bubble_fixture.h"
+#include "tests/game/open_board.h"
 #include "ui/game_ui.h"
 
 namespace quorvane::test {
 
 // A real board whose lists and records a test can reach.
-class FallBoard : public GameModel {
+class FallBoard : public OpenBoard<FallBoard> {
 public:
-    static FallBoard* create() {
-        auto* board = new FallBoard();
-        board->init();
-        board->autorelease();
-        return board;
-    }
-
-    engine::Node* makeBubbleParent(const engine::Vec2& at) {
-        bubbleParent = engine::Node::create();
-        bubbleParent->setPosition(at);
-        addChild(bubbleParent, 1);
-        return bubbleParent;
-    }
-
-    BubbleList& drops() { return dropBubbles; }
-    BubbleList& delayPops() { return delayPopBubbles; }
-    BubbleList& flies() { return flyBubbles; }
-    BubbleList& docks() { return dockBubbles; }
     BubbleList& links() { return linkBubbles; }
     BubbleList& wheels() { return wheelBubbles; }
     BubbleList& makers() { return makeBubbles; }
-    BubbleList& eats() { return eatBubbles; }
     BubbleList& witches() { return witchBubbles; }
     BubbleList& stars() { return starBubbles; }
-    BubbleList& active() { return activeBubbles; }
-    CoverMap& animals() { return animalMap; }
     CoverMap& devils() { return devilMap; }
-    void setLowest(int y) { lowestY = y; }
-    void setSprite(Bubble* b) { spriteBubble = b; }
 
 protected:
+    friend class OpenBoard<FallBoard>;
     FallBoard() = default;
 };
 

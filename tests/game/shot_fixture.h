@@ -14,42 +14,20 @@
 #include "game/score_effect.h"
 #include "game/word_art.h"
 #include "tests/game/bubble_fixture.h"
+#include "tests/game/open_board.h"
 #include "ui/game_ui.h"
 
 namespace quorvane::test {
 
 // A board whose lists a test can see, with the devil's witch under the test's control.
-class ShotBoard : public GameModel {
+class ShotBoard : public OpenBoard<ShotBoard> {
 public:
-    static ShotBoard* create() {
-        auto* board = new ShotBoard();
-        board->init();
-        board->autorelease();
-        return board;
-    }
-
-    engine::Node* makeBubbleParent(const engine::Vec2& at) {
-        bubbleParent = engine::Node::create();
-        bubbleParent->setPosition(at);
-        addChild(bubbleParent, 1);
-        return bubbleParent;
-    }
-
     BubbleList& runs() { return runBubbles; }
-    BubbleList& docks() { return dockBubbles; }
-    BubbleList& delayPops() { return delayPopBubbles; }
     BubbleList& pops() { return popBubbles; }
-    BubbleList& drops() { return dropBubbles; }
     BubbleList& copies() { return copyBubbles; }
-    BubbleList& flies() { return flyBubbles; }
-    BubbleList& eats() { return eatBubbles; }
-    BubbleList& active() { return activeBubbles; }
-    CoverMap& animals() { return animalMap; }
     void setCombo(int c) { combo = c; }
     void setComboTime(float t) { comboTime = t; }
-    void setLowest(int y) { lowestY = y; }
     void setRotateDegrees(float d) { rotateDegrees = d; }
-    void setSprite(Bubble* b) { spriteBubble = b; }
     void putTop(Bubble* b) { topBubbles.push_back(b); }
 
     const Bubble* devilWitch = nullptr;  // the witch cover the devil sits on, if any
@@ -59,6 +37,7 @@ public:
     void hitDevil(Bubble* witch) override { devilHits.push_back(witch); }
 
 protected:
+    friend class OpenBoard<ShotBoard>;
     ShotBoard() = default;
 };
 
