@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench/headless_scene.h"
 #include "data/storage_data.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
@@ -26,13 +27,7 @@ struct Level {
         engine::FileUtils& files = engine::FileUtils::getInstance();
         files.setAssetRoot(GLIMWICK_ASSET_DIR);
         files.addSearchPath(std::string(GLIMWICK_ASSET_DIR) + "/../tests/game/fixtures", true);
-        engine::Director* director = engine::Director::getInstance();
-        engine::GLView* view = engine::GLView::createWithRect("bench", engine::Rect(0, 0, 1080, 1920));
-        view->setDesignResolutionSize(810, 1440, engine::ResolutionPolicy::FixedWidth);
-        director->setOpenGLView(view);
-        engine::Scene* scene = engine::Scene::create();
-        director->runWithScene(scene);
-        director->step(0.0f);
+        engine::Scene* scene = bench::runHeadlessScene();
         auto* factory = engine::skeletal::Factory::getInstance();
         for (const char* base : {"dragon/cat/cat", "dragon/emitter/emitter", "dragon/topline/topline"}) {
             factory->loadSkeletonData(std::string(base) + "_ske.json");

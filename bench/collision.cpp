@@ -4,6 +4,7 @@
 // shot through the cell map. The full scan of every active bubble is measured beside it.
 #include <benchmark/benchmark.h>
 
+#include "bench/headless_scene.h"
 #include "engine/director.h"
 #include "engine/gl_view.h"
 #include "engine/scene.h"
@@ -63,13 +64,7 @@ private:
 
 struct Level {
     explicit Level(int rows = 20) {
-        engine::Director* director = engine::Director::getInstance();
-        engine::GLView* view = engine::GLView::createWithRect("bench", engine::Rect(0, 0, 1080, 1920));
-        view->setDesignResolutionSize(810, 1440, engine::ResolutionPolicy::FixedWidth);
-        director->setOpenGLView(view);
-        engine::Scene* scene = engine::Scene::create();
-        director->runWithScene(scene);
-        director->step(0.0f);
+        engine::Scene* scene = bench::runHeadlessScene();
         gm = GameManager::getInstance();
         gm->onInit();
         board = FilledBoard::create();
