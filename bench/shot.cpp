@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench/headless_scene.h"
 #include "data/local_data.h"
 #include "data/storage_data.h"
 #include "engine/director.h"
@@ -52,12 +53,7 @@ struct FullBoard {
         engine::FileUtils& files = engine::FileUtils::getInstance();
         files.setAssetRoot(GLIMWICK_ASSET_DIR);
         engine::Director* director = engine::Director::getInstance();
-        engine::GLView* view = engine::GLView::createWithRect("bench", engine::Rect(0, 0, 1080, 1920));
-        view->setDesignResolutionSize(810, 1440, engine::ResolutionPolicy::FixedWidth);
-        director->setOpenGLView(view);
-        engine::Scene* scene = engine::Scene::create();
-        director->runWithScene(scene);
-        director->step(0.0f);
+        engine::Scene* scene = bench::runHeadlessScene();
         LocalData* data = LocalData::getInstance();
         while (!data->isComplete()) data->onLoad();
         auto* factory = engine::skeletal::Factory::getInstance();
@@ -71,7 +67,8 @@ struct FullBoard {
         board = BenchBoard::create();
         scene->addChild(board);
         const engine::Rect rect = gm->getGameRect();
-        board->makeBubbleParent(engine::Vec2(rect.origin.x - Bubble::R, gm->getVisibleRect().size.height - 200.0f));
+        home = engine::Vec2(rect.origin.x - Bubble::R, gm->getVisibleRect().size.height - 200.0f);
+        board->makeBubbleParent(home);
         ui = GameUI::create();
         scene->addChild(ui);
         gm->setGameModel(board);
@@ -90,6 +87,9 @@ struct FullBoard {
     // Rows 0 to 7 in a pattern of five colours without groups; rows 8 to 10 blue; row 11 red
     // with a bomb and the gap the shot fills: 125 bubbles.
     void build() {
+        // The last run's turn ends with the board's readjust; every run starts from the same place.
+        board->getBubbleParent()->stopAllActions();
+        board->getBubbleParent()->setPosition(home);
         static const int kPattern[] = {Bubble::Green, Bubble::Red, Bubble::Yellow, Bubble::Violet, Bubble::Pink};
         for (int y = 0; y <= 11; ++y) {
             for (int x = 0; x < gm->checkRowType(y); ++x) {
@@ -123,7 +123,8 @@ struct FullBoard {
         gm->setGameState(game::Flying);
     }
 
-    // Frames until the board hands over to the work cycle.
+    // Frames until the shot has settled and the board hands over to the work cycle (which, with
+    // nothing to turn or make on this board, moves on within the same frame).
     int resolve() {
         int frames = 0;
         while (gm->getGameState() == game::Flying && frames < 2000) {
@@ -135,6 +136,7 @@ struct FullBoard {
     }
 
     GameManager* gm = nullptr;
+    engine::Vec2 home;  // where the board node rests
     BenchBoard* board = nullptr;
     GameUI* ui = nullptr;
 };
@@ -157,7 +159,10 @@ void ShotOnAFullBoardWithALargeMatchAndABomb(benchmark::State& state) {
         benchmark::DoNotOptimize(board.gm->gameInfo.score);
         state.PauseTiming();
         after = board.board->getAllBubbles().size();
-        if (board.gm->getGameState() != game::Work) state.SkipWithError("the board did not settle");
+        if (board.gm->getGameState() == game::Flying) {
+            state.SkipWithError(("the board did not settle: state " + std::to_string(board.gm->getGameState())).c_str());
+            break;
+        }
         state.ResumeTiming();
     }
     state.counters["frames"] = frames;
