@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench/board_teardown.h"
 #include "bench/headless_scene.h"
 #include "data/storage_data.h"
 #include "engine/director.h"
@@ -43,12 +44,7 @@ struct Level {
         gm->setGameUI(ui);
     }
     ~Level() {
-        board->removeFromParentAndCleanup(true);
-        delete GameManager::_gInstance;
-        StorageData::destroyInstance();
-        RootObject::clearPool(0);
-        engine::Director::destroyInstance();
-        engine::skeletal::Factory::destroyInstance();
+        bench::tearDownBoard(board);
     }
 
     void build() {

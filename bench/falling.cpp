@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/board_teardown.h"
 #include "bench/headless_scene.h"
 #include "data/storage_data.h"
 #include "engine/director.h"
@@ -56,12 +57,7 @@ struct Board {
         gm->setGameState(game::Swapping);  // a state the tick only stores: nothing hands off
     }
     ~Board() {
-        board->removeFromParentAndCleanup(true);
-        delete GameManager::_gInstance;
-        StorageData::destroyInstance();
-        RootObject::clearPool(0);
-        engine::Director::destroyInstance();
-        engine::skeletal::Factory::destroyInstance();
+        bench::tearDownBoard(board);
     }
 
     void frame() {

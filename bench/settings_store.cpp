@@ -19,11 +19,9 @@ std::string benchPath() {
     return engine::FileUtils::getInstance().getWritablePath() + "settings-bench.txt";
 }
 
-// One set of a small JSON value and a flush, on a store already holding `state.range(0)` keys:
-// a journal append whose cost does not grow with the store (the folds into the file, one per
-// file's worth of appends, are counted in the runs that reach them).
-void SetAndFlush(benchmark::State& state) {
-    const std::string path = benchPath();
+// Sets one small JSON value and flushes, on a store at `path` already holding `state.range(0)`
+// keys.
+void setAndFlushAt(benchmark::State& state, const std::string& path) {
     std::remove(path.c_str());
     std::remove((path + ".journal").c_str());
     engine::SettingsStore::setFilePath(path);
@@ -43,30 +41,16 @@ void SetAndFlush(benchmark::State& state) {
     std::remove(path.c_str());
     std::remove((path + ".journal").c_str());
 }
+
+// A journal append whose cost does not grow with the store (the folds into the file, one per
+// file's worth of appends, are counted in the runs that reach them).
+void SetAndFlush(benchmark::State& state) { setAndFlushAt(state, benchPath()); }
 BENCHMARK(SetAndFlush)->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 // The same without the sync's wait: what the store itself costs per flush (the set, the record,
 // the write), on a memory file system when there is one.
 void SetAndFlushInMemory(benchmark::State& state) {
-    const std::string path = "/dev/shm/glimwick-settings-bench.txt";
-    std::remove(path.c_str());
-    std::remove((path + ".journal").c_str());
-    engine::SettingsStore::setFilePath(path);
-    engine::SettingsStore& store = engine::SettingsStore::getInstance();
-    for (int i = 0; i < state.range(0); ++i) {
-        store.setStringForKey("level_" + std::to_string(i),
-                              R"({"state":13,"star":0,"realStar":0,"score":0,"shoot":0})");
-    }
-    store.flush();
-    int n = 0;
-    for (auto _ : state) {
-        store.setIntegerForKey("counter", ++n);
-        benchmark::DoNotOptimize(store.flush());
-    }
-    state.counters["folds"] = static_cast<double>(store.foldCount());
-    engine::SettingsStore::setFilePath("");
-    std::remove(path.c_str());
-    std::remove((path + ".journal").c_str());
+    setAndFlushAt(state, "/dev/shm/glimwick-settings-bench.txt");
 }
 BENCHMARK(SetAndFlushInMemory)->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench/board_teardown.h"
 #include "bench/headless_scene.h"
 #include "data/local_data.h"
 #include "data/storage_data.h"
@@ -76,12 +77,7 @@ struct FullBoard {
         gm->setDifferGridY(30);
     }
     ~FullBoard() {
-        board->removeFromParentAndCleanup(true);
-        delete GameManager::_gInstance;
-        StorageData::destroyInstance();
-        RootObject::clearPool(0);
-        engine::Director::destroyInstance();
-        engine::skeletal::Factory::destroyInstance();
+        bench::tearDownBoard(board);
     }
 
     // Rows 0 to 7 in a pattern of five colours without groups; rows 8 to 10 blue; row 11 red
