@@ -5,20 +5,14 @@ colour. Usage: tools/make_board_art.py [asset root]"""
 import os
 import struct
 import sys
-import zlib
+
+import asset_files
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
 
 
 def png(path, width, height, rgba):
-    raw = b"".join(b"\x00" + bytes(rgba) * width for _ in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
-    write(path, data)
+    write(path, asset_files.png_data(width, height, rgba))
 
 
 def jpeg(path, rgb):
@@ -66,10 +60,7 @@ def jpeg(path, rgb):
 
 
 def write(path, data):
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "wb") as f:
-        f.write(data)
+    asset_files.write(ROOT, path, data)
 
 
 BACKGROUNDS = {"Star": (70, 120, 200), "Bird": (90, 170, 110), "Sprite": (150, 100, 190),

@@ -5,30 +5,19 @@ missile, extra-shot and banner particles and the witch's pop prefab. Flat colour
 motions; run it again after changing one. Usage: tools/make_effect_assets.py [asset root]"""
 import json
 import os
-import struct
 import sys
-import zlib
+
+import asset_files
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
 
 
 def write(path, data):
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    mode = "wb" if isinstance(data, bytes) else "w"
-    with open(full, mode) as f:
-        f.write(data)
+    asset_files.write(ROOT, path, data)
 
 
 def png(path, width, height, rgba):
-    raw = b"".join(b"\x00" + bytes(rgba) * width for _ in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
-    write(path, data)
+    write(path, asset_files.png_data(width, height, rgba))
 
 
 def layout(path, clips, root):

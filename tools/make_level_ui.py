@@ -4,9 +4,9 @@ their sprite sheet (flat placeholder frames) and the star effect's armature. Run
 changing a layout here. Usage: tools/make_level_ui.py [asset root]"""
 import json
 import os
-import struct
 import sys
-import zlib
+
+import asset_files
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
 ITEMS = ["Gold", "Heart", "MagicArray", "AddFive", "IceBall", "GuardElf", "SightBall", "RainbowBall",
@@ -17,10 +17,7 @@ POP = {"opacity": [[0, 0], [20, 255], [40, 0]], "scale": [[0, 0.6], [20, 1], [40
 
 
 def write(path, data):
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "wb") as f:
-        f.write(data)
+    asset_files.write(ROOT, path, data)
 
 
 def write_json(path, doc):
@@ -28,14 +25,7 @@ def write_json(path, doc):
 
 
 def png(path, width, height, rgba):
-    raw = b"".join(b"\x00" + bytes(rgba) * width for _ in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
-    write(path, data)
+    write(path, asset_files.png_data(width, height, rgba))
 
 
 def node(kind, name, pos=(0, 0), children=None, **extra):
@@ -212,7 +202,8 @@ def main():
     write_json("prefabs/GameSetNode.csb", prefab("GameSetNode", [("show", 0, 15), ("hide", 15, 30)]))
     write_json("prefabs/PropNode.csb", prefab("PropNode", [("use", 0, 40)]))
     write_json("prefabs/VideoNode.csb", prefab("VideoNode", [("idle", 0, 60)],
-                                               [image("Icon", (0, 0), "uiGame(7).png")]))
+                                               [image("Icon", (0, 0), "btn_video.png", touch=False,
+                                                      frames={"scale": [[0, 1], [30, 1.1], [60, 1]]})]))
     write_json("prefabs/BalloonNode.csb", prefab("BalloonNode", [("idle", 0, 120)]))
     write_json("prefabs/LightNode.csb", prefab("LightNode", [("light", 0, 90)]))
     for n in range(1, 7):
