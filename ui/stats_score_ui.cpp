@@ -46,8 +46,9 @@ void StatsScoreUI::initWidgets() {
     for (int i = 0; i < 3; ++i) {
         const std::string name = "Star_" + std::to_string(i);
         engine::Node* marker = screens::findNode(scoreBg_, name.c_str(), kName);
-        if (!marker) continue;
+        // A missing marker keeps its place, so the others still light at their own thresholds.
         stars_.push_back(marker);
+        if (!marker) continue;
         UITool::loadImageView(marker->findChildByNameDepthFirst("Star"), kUnlit, false,
                               engine::ui::PictureSource::SpriteFrame);
         // A full score of 0 or less puts every marker at the end of the bar.
@@ -76,7 +77,9 @@ void StatsScoreUI::onEnterUICallback() {
     // At least 1, or a full score below 100 would never be counted.
     step_ = std::max(1, info.max_star / 100);
     statsState_ = kCountingState;
-    for (engine::Node* marker : stars_) UITool::playAnimation(kStarFile, "enter", marker, nullptr, false);
+    for (engine::Node* marker : stars_) {
+        if (marker) UITool::playAnimation(kStarFile, "enter", marker, nullptr, false);
+    }
     if (maxScore_ <= 0) showCount();
 }
 
@@ -86,13 +89,12 @@ float StatsScoreUI::share() const {
 }
 
 void StatsScoreUI::showCount() {
-    if (!crownLit_ && maxScore_ > 0 && counted_ >= maxScore_) brightCrown();
+    // A full score of 0 or less is reached at once.
+    if (!crownLit_ && counted_ >= maxScore_) brightCrown();
     const float part = std::clamp(share(), 0.0f, 1.0f);
     if (crownImage_) crownImage_->setOpacity(static_cast<uint8_t>(part * 255.0f));
     if (scoreBar_) scoreBar_->setPercent(part * 100.0f);
-    if (nextStar_ < 3 && nextStar_ < static_cast<int>(stars_.size()) && counted_ >= threshold(nextStar_)) {
-        brightStar(nextStar_);
-    }
+    if (nextStar_ < 3 && counted_ >= threshold(nextStar_)) brightStar(nextStar_);
 }
 
 void StatsScoreUI::onUpdate(float dt) {
@@ -119,13 +121,14 @@ void StatsScoreUI::updateScore(float) {
 }
 
 void StatsScoreUI::brightStar(int index) {
-    if (index < 0 || index >= static_cast<int>(stars_.size())) return;
-    engine::Node* marker = stars_[index];
+    if (index < 0 || index >= 3) return;
+    SoundManager::getInstance()->playSound(4 + index);
+    nextStar_ = index + 1;
+    engine::Node* marker = index < static_cast<int>(stars_.size()) ? stars_[index] : nullptr;
+    if (!marker) return;
     engine::Node* image = marker->findChildByNameDepthFirst("Star");
     UITool::loadImageView(image, kLit, false, engine::ui::PictureSource::SpriteFrame);
     UITool::playAnimation(kStarFile, "complete", marker, nullptr, false);
-    SoundManager::getInstance()->playSound(4 + index);
-    nextStar_ = index + 1;
     if (engine::ParticleSystem* fx = UITool::createPsq(kStarFx, true)) {
         fx->setScale(2.0f);
         if (image) fx->setPosition(image->getPosition());
@@ -163,6 +166,8 @@ void StatsScoreUI::jumpBubble() {
 
 void StatsScoreUI::onStatsEnd() {
     statsState_ = kDoneState;
+    // One marker lights per step: a last step past two thresholds would leave one dark.
+    while (nextStar_ < 3 && counted_ >= threshold(nextStar_)) brightStar(nextStar_);
     if (target_ < maxScore_ && AdsManager::getInstance()->isVideoReceived() && videoBtn_) {
         videoBtn_->setVisible(true);
         if (exitBtn_) exitBtn_->setVisible(true);

@@ -118,6 +118,65 @@ TEST_F(EndScreens, TallyLightsExactlyTheStarsTheScoreReaches) {
     EXPECT_EQ(std::count(played.begin(), played.end(), 6), 0);
 }
 
+TEST_F(EndScreens, TallyLightsEveryMarkerTheFinalCountReachesAndTheCrownOfAFullScoreOfNone) {
+    struct Case {
+        int one, two, three, maxStar, score;
+        std::vector<int> lit;  // star and crown sounds, in order
+    };
+    const int crown = StatsScoreUI::kCrownSound;
+    const Case cases[] = {
+        {300, 600, 600, 1000, 600, {4, 5, 6}},        // two thresholds met by the last step
+        {300, 595, 600, 1000, 600, {4, 5, 6}},        // the last step of 10 passes both
+        {300, 600, 900, 1000, 599, {4}},              // one short of the second
+        {0, 0, 0, 0, 300, {crown, 4, 5, 6}},          // no full score: full at once
+        {0, 0, 0, -5, 10, {crown, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.two << "/" << c.three << "/" << c.maxStar);
+        videoReady(false);
+        game->gameInfo.one_star = c.one;
+        game->gameInfo.two_star = c.two;
+        game->gameInfo.three_star = c.three;
+        game->gameInfo.max_star = c.maxStar;
+        game->gameInfo.score = c.score;
+        clearRecords();
+        auto* tally = openOver<StatsScoreUI>(StatsScoreFlag);
+        ASSERT_NE(tally, nullptr);
+        step(1.0f);
+        ASSERT_EQ(tally->getStatsState(), StatsScoreUI::kDoneState);
+        std::vector<int> lit;
+        for (int n : sounds()) {
+            if (n == 4 || n == 5 || n == 6 || n == crown) lit.push_back(n);
+        }
+        EXPECT_EQ(lit, c.lit);
+        EXPECT_EQ(tally->getNextStar(), static_cast<int>(std::count_if(c.lit.begin(), c.lit.end(),
+                                                                       [crown](int n) { return n != crown; })));
+        step(2.0f);
+        ASSERT_EQ(tally->getParent(), nullptr);
+    }
+}
+
+TEST_F(EndScreens, TallyWithAMissingMarkerLightsTheOthersAtTheirOwnThresholds) {
+    SceneManager::setScreenMaker([](UIFlag flag) -> BaseUI* {
+        return flag == StatsScoreFlag ? StatsScoreUI::create("StatsScoreNoFirstStar") : nullptr;
+    });
+    videoReady(false);
+    game->gameInfo.score = 400;  // past the first threshold (300), short of the second (600)
+    auto* tally = openOver<StatsScoreUI>(StatsScoreFlag);
+    ASSERT_NE(tally, nullptr);
+    ASSERT_EQ(tally->getRoot()->findChildByNameDepthFirst("Star_0"), nullptr);  // the layout without it
+    step(1.0f);
+    EXPECT_EQ(tally->getNextStar(), 1);
+    for (const char* name : {"Star_1", "Star_2"}) {
+        engine::Node* marker = tally->getRoot()->findChildByNameDepthFirst(name);
+        ASSERT_NE(marker, nullptr) << name;
+        auto* image = dynamic_cast<engine::ui::ImageView*>(marker->findChildByNameDepthFirst("Star"));
+        ASSERT_NE(image, nullptr) << name;
+        EXPECT_EQ(image->getPictureName(), "uiCom(4).png") << name;
+        EXPECT_FLOAT_EQ(marker->getPosition().x, name[5] == '1' ? 0.6f * 554.0f : 0.9f * 554.0f);
+    }
+}
+
 TEST_F(EndScreens, TallyOfAFullScoreBelowAHundredOrOfNoneStillEnds) {
     struct Case {
         int maxStar;
@@ -382,6 +441,29 @@ TEST_F(EndScreens, QuittingTheFailScreenGoesToTheHubWithoutTheNextLevel) {
     step(0.5f);
     EXPECT_EQ(pushes(LoadFlag), 1u);
     EXPECT_FALSE(game->isContinue());
+}
+
+TEST_F(EndScreens, EitherWayOutOfTheFailScreenResumesTheMusicTheFailurePaused) {
+    for (const char* button : {"RetryBtn", "QuitBtn"}) {
+        SCOPED_TRACE(button);
+        storage->setMusic(true);
+        SoundManager::getInstance()->playMusic(1);
+        AdsManager* ads = AdsManager::getInstance();
+        const int interstitials = ads->getInterstitialAmount();
+        game->gotoFail();
+        step(0.4f);
+        ASSERT_EQ(topUI()->getUIFlag(), FailFlag);
+        EXPECT_EQ(ads->getInterstitialAmount(), interstitials + 1);  // asked for once it has come in
+        clearRecords();
+        ASSERT_TRUE(press(button));
+        size_t resumed = 0;
+        for (const auto& call : audioCalls()) resumed += call.op == "resume";
+        EXPECT_EQ(resumed, 1u);
+        step(0.5f);
+        manager->removeAllUI(nullptr);
+        stepFrames(1);
+        display = openDisplay();
+    }
 }
 
 // --- the heart refill ------------------------------------------------------------------------
