@@ -98,12 +98,15 @@ void RewardBoxUI::initStage() {
     stage_->addEventListener(engine::skeletal::EventObject::kComplete,
                              [this](const engine::skeletal::EventObject& e) { stageAnimListener(e); });
     stage_->getAnimation()->setTimeScale(1.5f);
-    stage_->getAnimation()->play("enter", 1);
+    const bool entering = stage_->getAnimation()->play("enter", 1) != nullptr;
     if (stageNode_) {
         stageNode_->addChild(stage_);
     } else {
         addChild(stage_);
     }
+    // A clip that is not there never ends: the box comes at once, or the screen, which cannot
+    // be closed without its buttons, would wait for ever.
+    if (!entering) initBox();
 }
 
 void RewardBoxUI::stageAnimListener(const engine::skeletal::EventObject& event) {
@@ -141,17 +144,22 @@ void RewardBoxUI::initBox() {
     box_->getEventDispatcher()->setEnabled(true);
     box_->addEventListener(engine::skeletal::EventObject::kComplete,
                            [this](const engine::skeletal::EventObject& e) { boxAnimListener(e); });
-    box_->getAnimation()->play("fall", 1);
+    const bool falling = box_->getAnimation()->play("fall", 1) != nullptr;
     if (boxNode_) {
         boxNode_->addChild(box_);
     } else {
         addChild(box_);
     }
+    if (!falling) openBox();
+}
+
+void RewardBoxUI::openBox() {
+    if (!box_ || !box_->getAnimation()->play("open", 1)) initReward();
 }
 
 void RewardBoxUI::boxAnimListener(const engine::skeletal::EventObject& event) {
     if (event.animationName == "fall") {
-        if (box_) box_->getAnimation()->play("open", 1);
+        openBox();
     } else if (event.animationName == "open") {
         initReward();
     } else if (event.animationName == "exit") {

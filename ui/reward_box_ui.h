@@ -63,6 +63,8 @@ public:
 
 private:
     void disposeArmatures();
+    // The box plays "open"; without that clip the rewards come at once.
+    void openBox();
 
     engine::skeletal::ArmatureDisplay* stage_ = nullptr;  // retained
     engine::skeletal::ArmatureDisplay* box_ = nullptr;    // retained

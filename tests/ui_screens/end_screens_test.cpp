@@ -8,6 +8,7 @@
 #include "data/local_data.h"
 #include "engine/image_view.h"
 #include "engine/loading_bar.h"
+#include "engine/skeletal_factory.h"
 #include "engine/text.h"
 #include "engine/ui_layout.h"
 #include "tests/game/board_fixture.h"
@@ -578,6 +579,23 @@ TEST_F(RewardBox, RewardsComeOutEveryFifteenHundredthsAndConfirmClaimsOnce) {
     EXPECT_EQ(gold(), 150);
     EXPECT_EQ(gained(FireBall, fire), 1);
     EXPECT_EQ(gained(RainbowBall, rainbow), 2);
+    step(0.5f);
+    EXPECT_EQ(ui->getParent(), nullptr);
+}
+
+TEST_F(RewardBox, ClipsMissingFromTheStageAndTheBoxDoNotHoldTheRewardsBack) {
+    // A stage without "enter" and a box that falls but has no "open".
+    engine::skeletal::Factory* factory = engine::skeletal::Factory::getInstance();
+    factory->removeSkeletonData("level");
+    ASSERT_NE(factory->loadSkeletonData("dragon/broken_box_ske.json"), nullptr);
+    RewardBoxUI* ui = openBox();
+    ASSERT_NE(ui, nullptr);
+    untilFirstReward(ui);
+    ASSERT_NE(reward(ui, 0), nullptr);
+    step(1.0f);
+    ASSERT_TRUE(press("ConfirmBtn"));
+    EXPECT_EQ(storage->getRewardBox(StarBox)->index, index + 1);
+    EXPECT_EQ(gold(), 150);
     step(0.5f);
     EXPECT_EQ(ui->getParent(), nullptr);
 }
