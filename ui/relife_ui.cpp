@@ -96,6 +96,8 @@ void RelifeUI::doRevive(bool revive, int shots) {
     if (revive) StatsManager::getInstance()->statsUseItem(shots == kVideoShots ? "Revive4" : "Revive8", 1);
     GameManager::getInstance()->doRevive(revive, shots);
     SceneManager::getInstance()->hideCommonUI();
+    // Dimmed while the offer was up; nothing else would brighten it for the session.
+    SceneManager::getInstance()->enbaleHeart(true);
 }
 
 // --- the fail screen -------------------------------------------------------------------------

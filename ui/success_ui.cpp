@@ -223,13 +223,22 @@ void SuccessUI::gotoMap(bool next) {
     leaving_ = true;
     onExitUI("exit");
     SceneManager::getInstance()->hideCommonUI();
+    enableTopBar();
     GameManager::getInstance()->gotoMap(next);
+}
+
+void SuccessUI::enableTopBar() {
+    // Dimmed while this screen is up; nothing else would brighten them for the session.
+    SceneManager* screens = SceneManager::getInstance();
+    screens->enbaleHeart(true);
+    screens->enbaleGold(true);
 }
 
 void SuccessUI::delayReplay() {
     if (leaving_) return;
     leaving_ = true;
     onExitUI("exit");
+    enableTopBar();
     UITool::doCallFunc(
         SceneManager::getInstance()->getSingletonScene(), [] { GameManager::getInstance()->onReplay(); }, 0.4f);
 }

@@ -59,6 +59,8 @@ public:
 
 private:
     void payout(bool doubled);
+    // The top bar's add-heart and add-gold buttons work again.
+    void enableTopBar();
 
     std::vector<engine::ui::ImageView*> stars_;
     engine::ui::Widget* replayBtn_ = nullptr;

@@ -6,11 +6,13 @@
 #include <cstdlib>
 
 #include "data/local_data.h"
+#include "engine/button.h"
 #include "engine/image_view.h"
 #include "engine/loading_bar.h"
 #include "engine/skeletal_factory.h"
 #include "engine/text.h"
 #include "engine/ui_layout.h"
+#include "scene/common_ui.h"
 #include "tests/game/board_fixture.h"
 #include "tests/ui_screens/level_screens_fixture.h"
 #include "ui/heart_ui.h"
@@ -321,6 +323,36 @@ TEST_F(EndScreens, TheHeartSpentIsGivenBackOnceAndNotWhileHeartsAreUnlimited) {
     EXPECT_EQ(storage->getHeart()->amount, 4);
 }
 
+TEST_F(EndScreens, TheTopBarsAddButtonsWorkAgainOnceTheSuccessScreenOrTheReviveOfferHasGone) {
+    struct Case {
+        UIFlag flag;
+        const char* button;
+        bool dimsGold;
+    };
+    CommonUI* bar = scene()->getCommonUI();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->getAddHeartBtn(), nullptr);
+    ASSERT_NE(bar->getAddGoldBtn(), nullptr);
+    for (const Case& c : {Case{SuccessFlag, "NextBtn", true}, Case{RelifeFlag, "ExitBtn", false}}) {
+        SCOPED_TRACE(c.button);
+        setHearts(3, StateRunning);
+        BaseUI* ui = c.flag == SuccessFlag ? static_cast<BaseUI*>(openOver<SuccessUI>(c.flag))
+                                           : static_cast<BaseUI*>(openOver<RelifeUI>(c.flag));
+        ASSERT_NE(ui, nullptr);
+        step(0.3f);
+        EXPECT_FALSE(bar->getAddHeartBtn()->isBright());
+        EXPECT_EQ(bar->getAddGoldBtn()->isBright(), !c.dimsGold);
+        ASSERT_TRUE(press(c.button));
+        step(6.0f);
+        ASSERT_EQ(ui->getParent(), nullptr);
+        EXPECT_TRUE(bar->getAddHeartBtn()->isBright());
+        EXPECT_TRUE(bar->getAddGoldBtn()->isBright());
+        manager->removeAllUI(nullptr);
+        stepFrames(1);
+        display = openDisplay();
+    }
+}
+
 // --- the revive offer ------------------------------------------------------------------------
 
 TEST_F(EndScreens, TheReviveCostRisesWithEachReviveAndThePriceShownIsThePriceCharged) {
@@ -483,6 +515,23 @@ TEST_F(EndScreens, TheRefillCostsTwoHundredGoldAndGivesTenHeartsOnlyWhenPaid) {
     EXPECT_EQ(gold(), 300);
     step(0.5f);
     EXPECT_EQ(hearts->getParent(), nullptr);
+}
+
+TEST_F(EndScreens, TheTopBarsAddHeartButtonIsDimmedOnlyWhileTheRefillIsOpen) {
+    CommonUI* bar = scene()->getCommonUI();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->getAddHeartBtn(), nullptr);
+    setHearts(3, StateRunning);
+    step(0.25f);  // the bar's refresh: refilling hearts brighten it
+    ASSERT_TRUE(bar->getAddHeartBtn()->isBright());
+    auto* hearts = openOver<HeartUI>(HeartFlag);
+    EXPECT_FALSE(bar->getAddHeartBtn()->isBright());
+    step(0.25f);
+    EXPECT_FALSE(bar->getAddHeartBtn()->isBright());  // the refresh leaves it alone meanwhile
+    ASSERT_TRUE(press("ExitBtn"));
+    step(0.6f);
+    ASSERT_EQ(hearts->getParent(), nullptr);
+    EXPECT_TRUE(bar->getAddHeartBtn()->isBright());
 }
 
 TEST_F(EndScreens, TheHeartTimerShowsTheTimeLeftAndNothingWhenFullOrUnlimited) {
