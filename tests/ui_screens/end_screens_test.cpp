@@ -270,6 +270,16 @@ TEST_F(EndScreens, TheMultiplierIsDrawnOnceAndShownOnTheDoubleButton) {
     EXPECT_EQ(mul->getString(), "x3");
 }
 
+TEST_F(EndScreens, TheSuccessScreenAsksForAnInterstitialAsItComesIn) {
+    AdsManager* ads = AdsManager::getInstance();
+    const int before = ads->getInterstitialAmount();
+    auto* success = openAs<SuccessUI>(SuccessFlag, std::string(), display);
+    ASSERT_NE(success, nullptr);
+    EXPECT_EQ(ads->getInterstitialAmount(), before + 1);
+    step(0.4f);
+    EXPECT_EQ(ads->getInterstitialAmount(), before + 1);  // once
+}
+
 TEST_F(EndScreens, OneStarAndNextPaysThreeGoldAndQueuesTheNextLevel) {
     game->gameInfo.stars = 1;
     setGold(100);
@@ -532,6 +542,17 @@ TEST_F(EndScreens, TheTopBarsAddHeartButtonIsDimmedOnlyWhileTheRefillIsOpen) {
     step(0.6f);
     ASSERT_EQ(hearts->getParent(), nullptr);
     EXPECT_TRUE(bar->getAddHeartBtn()->isBright());
+}
+
+TEST_F(EndScreens, ARefillWithFullHeartsStillCostsTwoHundredAndLeavesTen) {
+    setHearts(10, 10);
+    setGold(250);
+    openOver<HeartUI>(HeartFlag);
+    ASSERT_TRUE(press("RefillBtn"));
+    EXPECT_EQ(gold(), 50);
+    EXPECT_EQ(storage->getHeart()->amount, 10);
+    step(0.5f);
+    EXPECT_EQ(pushes(GetItemFlag), 1u);
 }
 
 TEST_F(EndScreens, TheHeartTimerShowsTheTimeLeftAndNothingWhenFullOrUnlimited) {

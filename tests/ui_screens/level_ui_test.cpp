@@ -167,6 +167,28 @@ TEST_F(LevelStart, FromUnlockLevelElevenTheBoxCostsAVideo) {
     EXPECT_NE(info().add_five, info().magic_array);
 }
 
+TEST_F(LevelStart, TheVideoBadgeSitsOnTheBoxOnlyFromUnlockLevelElevenAndGoesWhenItOpens) {
+    for (int unlock : {10, 11}) {
+        SCOPED_TRACE(unlock);
+        setUnlock(unlock);
+        LevelUI* ui = openLevel(6);
+        engine::Node* badge = ui->getInfoPanel()->getChildByName("VideoNode");
+        if (unlock < LevelUI::kBoxFreeBelow) {
+            EXPECT_EQ(badge, nullptr);
+        } else {
+            ASSERT_NE(badge, nullptr);
+            EXPECT_TRUE(badge->isVisible());
+            EXPECT_FLOAT_EQ(badge->getScale(), 0.8f);
+            EXPECT_EQ(badge->getPosition(), engine::Vec2(420.0f, 130.0f));
+            ASSERT_TRUE(press("BoxBtn"));
+            answerVideo(AdsManager::kVideoEarned);
+            EXPECT_FALSE(badge->isVisible());
+        }
+        manager->removeAllUI(nullptr);
+        stepFrames(1);
+    }
+}
+
 TEST_F(LevelStart, BelowLevelFiveThereIsNoFinger) {
     setUnlock(8);
     LevelUI* ui = openLevel(3);
