@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -252,11 +251,7 @@ namespace {
 // The automatic player wins every shipped level for at least one of the seeds 1 to 10; a level
 // it cannot win is a content fault or a fault in the player.
 TEST_F(PlayRun, TheAutomaticPlayerWinsEveryShippedLevelForSomeSeed) {
-    // Level 17 (the witch level) is not won yet: the player pops witches' neighbours but too
-    // seldom the witch the devil stands on. TODO(levels): a witch level the player can win.
-    const std::set<int> known = {17};
     for (int level = 1; level <= 20; ++level) {
-        if (known.count(level)) continue;
         SCOPED_TRACE("level " + std::to_string(level));
         bool won = false;
         std::string last;
