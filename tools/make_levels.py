@@ -105,9 +105,21 @@ def sprite_level(n, colours, shoot):
     return level(n, "Sprite", shoot, colours, data, 1)
 
 
+def around(x, y):
+    """The six cells next to (x, y); odd rows sit half a cell to the right."""
+    shift = 0 if y % 2 == 0 else 1
+    return [(x - 1, y), (x + 1, y), (x - 1 + shift, y - 1), (x + shift, y - 1), (x - 1 + shift, y + 1),
+            (x + shift, y + 1)]
+
+
 def witch_level(n, colours, shoot):
     cells = bands(6, list(range(colours)))
     covers = {(2, 2): WITCH, (7, 2): WITCH, (4, 4): WITCH}
+    # As the editor writes a witch: seven cells without a kind, so no colour group can take
+    # them; only a hit on the devil pops them.
+    for x, y in covers:
+        for where in [(x, y)] + around(x, y):
+            cells[where] = -1
     # One devil's hit a witch: the goal is every witch.
     return level(n, "Witch", shoot, colours, to_data(cells, None, covers), len(covers))
 
@@ -130,7 +142,7 @@ def designs():
         14: bird_level(14, 5, 4, 36, [(1, 1), (5, 3), (8, 1)], {(3, 4): DISCOLOR}),
         15: sprite_level(15, 4, 40),
         16: star_level(16, 6, 5, 38, {(4, 2): LIGHT, (6, 4): ADD, (8, 6): COPY}),
-        17: witch_level(17, 3, 50),
+        17: witch_level(17, 3, 30),
         18: bird_level(18, 6, 5, 40, [(0, 2), (4, 4), (9, 2)],
                        {(5, 1): BLACK_HOLE, (2, 5): THORN, (6, 3): WHEEL, (8, 5): BAT},
                        (BIRD, KITTEN_YELLOW, KITTEN_BLUE)),
