@@ -97,6 +97,20 @@ TEST_F(LevelFiles, EveryShippedLevelLoadsAndKeepsTheLevelFileRules) {
                 // Each witch popped is one hit on the devil.
                 EXPECT_GT(target, 0);
                 EXPECT_EQ(target, countCells(data, "on", {Bubble::Witch}));
+                // A witch's seven cells hold no kind: a colour group through them would pop the
+                // witch without a hit, and the goal could no longer be met.
+                for (const rapidjson::Value& cell : data.GetArray()) {
+                    if (JsonTool::GetInt(cell, "on", -1) != Bubble::Witch) continue;
+                    const Grid2D at(JsonTool::GetInt(cell, "grid2d_x", 0), JsonTool::GetInt(cell, "grid2d_y", 0));
+                    std::set<Grid2D> claimed = {at};
+                    for (int d = 0; d < 6; ++d) claimed.insert(manager->findGrid2D(at, static_cast<ZDirection>(d), 1));
+                    for (const rapidjson::Value& other : data.GetArray()) {
+                        const int x = JsonTool::GetInt(other, "grid2d_x", 0);
+                        const int y = JsonTool::GetInt(other, "grid2d_y", 0);
+                        if (!claimed.count(Grid2D(x, y))) continue;
+                        EXPECT_EQ(JsonTool::GetInt(other, "type", 0), Bubble::None) << x << ", " << y;
+                    }
+                }
                 break;
         }
         // Every cell lies on the board (a turning board is centred on its elf instead).
