@@ -248,6 +248,32 @@ TEST_F(PlayRun, TheAutomaticPlayerSwapsWhenTheNextBubbleWouldJoinAGroup) {
 namespace quorvane::test {
 namespace {
 
+// A witch level whose only witch, with the devil on it, hangs in the middle of row 1 between two
+// pairs of its possible colours: the preset shots give the witch its colour and then, in the
+// first level, a shot of that colour, in the second a shot of another colour followed by one of
+// the witch's. The player hits the devil with its first shot, swapping first in the second.
+TEST_F(PlayRun, TheAutomaticPlayerHitsTheDevilBeforeJoiningAPair) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/app/fixtures");
+    struct Case {
+        int level;
+        bool swaps;
+    };
+    for (const Case& c : {Case{981, false}, Case{982, true}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        play::Options options;
+        options.level = c.level;
+        options.automatic = true;
+        options.maxFrames = 2000;
+        options.saveDir = freshSave("devil-" + std::to_string(c.level));
+        EXPECT_EQ(runPlay(options), play::kEnded);
+        EXPECT_TRUE(said("result: won")) << printed;
+        EXPECT_TRUE(said("1 shots used, goal 1/1")) << printed;
+        const size_t shot = printed.find("shot 1:");
+        ASSERT_NE(shot, std::string::npos) << printed;
+        EXPECT_EQ(printed.rfind("swap\n", shot) != std::string::npos, c.swaps) << printed;
+    }
+}
+
 // The automatic player wins every shipped level for at least one of the seeds 1 to 10; a level
 // it cannot win is a content fault or a fault in the player.
 TEST_F(PlayRun, TheAutomaticPlayerWinsEveryShippedLevelForSomeSeed) {
