@@ -267,8 +267,8 @@ void Runner::shoot(float degrees, bool choose) {
     director_->queueTouchBegan(kTouchId, aimPoint(origin, degrees));
     step();
     if (choose) {
-        // A sweep across the fan: the aim whose marked cell touches most bubbles of the shot's
-        // colour; ties go to the steeper shot.
+        // A sweep across the fan: the aim whose marked cell hits the devil or else touches most
+        // bubbles of the shot's colour; ties go to the steeper shot.
         sweep_.clear();
         for (float d = 31.5f; d <= 148.5f; d += 3.0f) {
             const Grid2D cell = dragTo(origin, d);
