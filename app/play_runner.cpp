@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/app_delegate.h"
+#include "app/auto_aim.h"
 #include "data/storage_data.h"
 #include "data/storage_types.h"
 #include "engine/director.h"
@@ -104,16 +105,6 @@ engine::Vec2 aimPoint(const engine::Vec2& origin, float degrees) {
     return origin + engine::Vec2(std::cos(a), std::sin(a)) * 300.0f;
 }
 
-// How many bubbles of a colour lie around a cell of the board.
-int sameColourAround(GameModel* board, const Grid2D& cell, int colour) {
-    int n = 0;
-    for (int d = 0; d < 6; ++d) {
-        const Bubble* near = board->findBubbleFromMap(cell, static_cast<ZDirection>(d), 1);
-        if (near && near->getType() == colour) ++n;
-    }
-    return n;
-}
-
 // A digest of what a shot leaves: every cell with its kind and cover, the score, the shots used
 // and where each shot in flight stands (to 1/100 px). Equal runs give equal digests.
 uint32_t boardDigest(GameManager* manager, GameModel* board) {
@@ -177,27 +168,7 @@ private:
     bool settling_ = false;   // a shot is on its way; reported when the board waits again
     size_t cellsBefore_ = 0;
     void reportSettled();
-    struct Aim {
-        float degrees;
-        Grid2D cell;
-    };
-    std::vector<Aim> sweep_;  // what the aim line marked across the last sweep
-
-    // The swept aim whose cell touches most bubbles of `colour` (ties: the steeper), or `fallback`.
-    float bestAim(GameModel* board, int colour, int& bestScore, float fallback) const {
-        float best = fallback;
-        float bestSteep = 1e9f;
-        for (const Aim& aim : sweep_) {
-            const int score = sameColourAround(board, aim.cell, colour);
-            const float steep = std::fabs(aim.degrees - 90.0f);
-            if (score > bestScore || (score == bestScore && steep < bestSteep)) {
-                bestScore = score;
-                bestSteep = steep;
-                best = aim.degrees;
-            }
-        }
-        return best;
-    }
+    std::vector<AimCell> sweep_;  // what the aim line marked across the last sweep
 };
 
 void Runner::line(const char* format, ...) {
@@ -296,23 +267,25 @@ void Runner::shoot(float degrees, bool choose) {
     director_->queueTouchBegan(kTouchId, aimPoint(origin, degrees));
     step();
     if (choose) {
-        // A sweep across the fan: the aim whose marked cell touches most bubbles of the shot's
-        // colour; ties go to the steeper shot.
+        // A sweep across the fan: the aim whose marked cell hits the devil or else touches most
+        // bubbles of the shot's colour; ties go to the steeper shot.
         sweep_.clear();
         for (float d = 31.5f; d <= 148.5f; d += 3.0f) {
             const Grid2D cell = dragTo(origin, d);
             if (cell != kNoCell) sweep_.push_back({d, cell});
         }
-        int bestScore = -1;
-        degrees = bestAim(board, colour, bestScore, degrees);
-        // Nothing of its colour in reach: when the launcher's next bubble would join a group,
-        // the drag goes back below the fan (no shot) and the launcher swaps.
         Emitter* emitter = board->getEmitter();
         const Bubble* next = emitter ? emitter->getBubbleOne() : nullptr;
-        if (bestScore <= 0 && !swapTried_ && next && next->getType() != colour) {
+        const int nextColour = next ? next->getType() : -1;
+        int bestScore = -1;
+        degrees = bestAim(board, sweep_, colour, nextColour, bestScore, degrees);
+        // The launcher swaps (the drag goes back below the fan: no shot) when the next bubble
+        // would hit the devil and this one cannot, or when nothing of this colour is in reach
+        // and the next bubble would join a group.
+        if (!swapTried_ && next && nextColour != colour && bestScore < kHitScore) {
             int nextScore = -1;
-            bestAim(board, next->getType(), nextScore, degrees);
-            if (nextScore > 0) {
+            bestAim(board, sweep_, nextColour, colour, nextScore, degrees);
+            if (nextScore >= kHitScore || (bestScore <= 0 && nextScore > 0)) {
                 director_->queueTouchMoved(kTouchId, aimPoint(origin, -90.0f));
                 step();
                 director_->queueTouchEnded(kTouchId, aimPoint(origin, -90.0f));

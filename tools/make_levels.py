@@ -11,7 +11,7 @@ MODES = {"Star": 0, "Bird": 1, "Sprite": 2, "Animal": 3, "Witch": 4}
 TUTORIALS = {1, 4, 9, 14}
 ICE, LIGHT, BLACK_HOLE, STONE, CLOUD, BOMB, BIRD, ADD, WOOD1 = 8, 14, 16, 17, 18, 20, 21, 23, 28
 ANIMAL, WITCH, SHELL, ARROW, SPRITE = 15, 12, 45, 46, 13
-GRAY, ORANGE, MAKE, BAT, VIRUSES, WHEEL, DISCOLOR, THORN, COPY = 6, 7, 19, 22, 24, 25, 26, 27, 29
+GRAY, ORANGE, MAGIC, MAKE, BAT, VIRUSES, WHEEL, DISCOLOR, THORN, COPY = 6, 7, 11, 19, 22, 24, 25, 26, 27, 29
 WOOD2, WOOD3, COOKIE, KITTEN_YELLOW, KITTEN_BLUE = 34, 35, 50, 39, 40
 GRANDMA, COBWEB, FIREFLY, HALF_BLUE, HALF_RED, HALF_YELLOW = 42, 43, 44, 47, 48, 49
 
@@ -86,7 +86,9 @@ def animal_level(n, colours, shoot, xs, specials=None, grandma=()):
         cells[(x, 4)] = 1 + (i + 1) % (colours - 1)
         cells[(x + 1, 4)] = 1 + (i + 2) % (colours - 1)
         covers[(x, 3)] = GRANDMA if x in grandma else ANIMAL
-    return level(n, "Animal", shoot, colours, to_data(cells, specials, covers), len(xs))
+    # A grandma cat falls like any bubble once freed: only the others fly off as goals.
+    goal = len([x for x in xs if x not in grandma])
+    return level(n, "Animal", shoot, colours, to_data(cells, specials, covers), goal)
 
 
 def sprite_level(n, colours, shoot):
@@ -103,9 +105,21 @@ def sprite_level(n, colours, shoot):
     return level(n, "Sprite", shoot, colours, data, 1)
 
 
+def around(x, y):
+    """The six cells next to (x, y); odd rows sit half a cell to the right."""
+    shift = 0 if y % 2 == 0 else 1
+    return [(x - 1, y), (x + 1, y), (x - 1 + shift, y - 1), (x + shift, y - 1), (x - 1 + shift, y + 1),
+            (x + shift, y + 1)]
+
+
 def witch_level(n, colours, shoot):
     cells = bands(6, list(range(colours)))
     covers = {(2, 2): WITCH, (7, 2): WITCH, (4, 4): WITCH}
+    # As the editor writes a witch: seven cells without a kind, so no colour group can take
+    # them; only a hit on the devil pops them.
+    for x, y in covers:
+        for where in [(x, y)] + around(x, y):
+            cells[where] = -1
     # One devil's hit a witch: the goal is every witch.
     return level(n, "Witch", shoot, colours, to_data(cells, None, covers), len(covers))
 
@@ -128,11 +142,12 @@ def designs():
         14: bird_level(14, 5, 4, 36, [(1, 1), (5, 3), (8, 1)], {(3, 4): DISCOLOR}),
         15: sprite_level(15, 4, 40),
         16: star_level(16, 6, 5, 38, {(4, 2): LIGHT, (6, 4): ADD, (8, 6): COPY}),
-        17: witch_level(17, 3, 50),
-        18: bird_level(18, 6, 5, 40, [(0, 2), (4, 4), (9, 2)], {(5, 1): BLACK_HOLE, (2, 5): THORN},
-                         (BIRD, KITTEN_YELLOW, KITTEN_BLUE)),
-        19: animal_level(19, 5, 40, [1, 4, 7], {(3, 1): VIRUSES}, grandma=()),
-        20: star_level(20, 6, 5, 40, {(3, 3): WOOD1, (7, 3): BOMB, (5, 6): COOKIE, (0, 5): ORANGE}),
+        17: witch_level(17, 3, 30),
+        18: bird_level(18, 6, 5, 40, [(0, 2), (4, 4), (9, 2)],
+                       {(5, 1): BLACK_HOLE, (2, 5): THORN, (6, 3): WHEEL, (8, 5): BAT},
+                       (BIRD, KITTEN_YELLOW, KITTEN_BLUE)),
+        19: animal_level(19, 5, 40, [1, 4, 7, 9], {(3, 1): VIRUSES, (6, 0): MAGIC}, grandma=(9,)),
+        20: star_level(20, 6, 6, 40, {(3, 3): WOOD1, (7, 3): BOMB, (5, 6): COOKIE, (0, 5): ORANGE, (8, 5): MAKE}),
     }
 
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -249,14 +248,36 @@ TEST_F(PlayRun, TheAutomaticPlayerSwapsWhenTheNextBubbleWouldJoinAGroup) {
 namespace quorvane::test {
 namespace {
 
+// A witch level whose only witch, with the devil on it, hangs in the middle of row 1 between two
+// pairs of its possible colours: the preset shots give the witch its colour and then, in the
+// first level, a shot of that colour, in the second a shot of another colour followed by one of
+// the witch's. The player hits the devil with its first shot, swapping first in the second.
+TEST_F(PlayRun, TheAutomaticPlayerHitsTheDevilBeforeJoiningAPair) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/app/fixtures");
+    struct Case {
+        int level;
+        bool swaps;
+    };
+    for (const Case& c : {Case{981, false}, Case{982, true}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        play::Options options;
+        options.level = c.level;
+        options.automatic = true;
+        options.maxFrames = 2000;
+        options.saveDir = freshSave("devil-" + std::to_string(c.level));
+        EXPECT_EQ(runPlay(options), play::kEnded);
+        EXPECT_TRUE(said("result: won")) << printed;
+        EXPECT_TRUE(said("1 shots used, goal 1/1")) << printed;
+        const size_t shot = printed.find("shot 1:");
+        ASSERT_NE(shot, std::string::npos) << printed;
+        EXPECT_EQ(printed.rfind("swap\n", shot) != std::string::npos, c.swaps) << printed;
+    }
+}
+
 // The automatic player wins every shipped level for at least one of the seeds 1 to 10; a level
 // it cannot win is a content fault or a fault in the player.
 TEST_F(PlayRun, TheAutomaticPlayerWinsEveryShippedLevelForSomeSeed) {
-    // Level 17 (the witch level) is not won yet: the player pops witches' neighbours but too
-    // seldom the witch the devil stands on. TODO(levels): a witch level the player can win.
-    const std::set<int> known = {17};
     for (int level = 1; level <= 20; ++level) {
-        if (known.count(level)) continue;
         SCOPED_TRACE("level " + std::to_string(level));
         bool won = false;
         std::string last;

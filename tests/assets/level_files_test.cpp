@@ -1,8 +1,10 @@
 // The shipped levels: each loads through the game manager's own path and keeps the rules a
-// level file must keep, and together they hold every level kind and the tutorials' levels.
+// level file must keep, and together they hold every level kind, every bubble kind a level file
+// can hold and the tutorials' levels.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "data/json_tool.h"
 #include "data/local_data.h"
 #include "game/bubble.h"
+#include "game/bubble_kinds.h"
 #include "game/game_manager.h"
 #include "tests/support/app_fixture.h"
 
@@ -94,6 +97,20 @@ TEST_F(LevelFiles, EveryShippedLevelLoadsAndKeepsTheLevelFileRules) {
                 // Each witch popped is one hit on the devil.
                 EXPECT_GT(target, 0);
                 EXPECT_EQ(target, countCells(data, "on", {Bubble::Witch}));
+                // A witch's seven cells hold no kind: a colour group through them would pop the
+                // witch without a hit, and the goal could no longer be met.
+                for (const rapidjson::Value& cell : data.GetArray()) {
+                    if (JsonTool::GetInt(cell, "on", -1) != Bubble::Witch) continue;
+                    const Grid2D at(JsonTool::GetInt(cell, "grid2d_x", 0), JsonTool::GetInt(cell, "grid2d_y", 0));
+                    std::set<Grid2D> claimed = {at};
+                    for (int d = 0; d < 6; ++d) claimed.insert(manager->findGrid2D(at, static_cast<ZDirection>(d), 1));
+                    for (const rapidjson::Value& other : data.GetArray()) {
+                        const int x = JsonTool::GetInt(other, "grid2d_x", 0);
+                        const int y = JsonTool::GetInt(other, "grid2d_y", 0);
+                        if (!claimed.count(Grid2D(x, y))) continue;
+                        EXPECT_EQ(JsonTool::GetInt(other, "type", 0), Bubble::None) << x << ", " << y;
+                    }
+                }
                 break;
         }
         // Every cell lies on the board (a turning board is centred on its elf instead).
@@ -109,6 +126,56 @@ TEST_F(LevelFiles, EveryShippedLevelLoadsAndKeepsTheLevelFileRules) {
     EXPECT_EQ(modes.size(), 5u) << "every level kind at least once";
     EXPECT_EQ(guided, (std::set<int>{1, 4, 9, 14})) << "the tutorials' levels";
     for (int n : guided) EXPECT_STRNE(GameManager::tutorialName(n), "");
+}
+
+// What the shipped levels hold, all together: every kind written in a cell's "type" or "on",
+// and every kind of the bubbles and covers that the game manager builds from those cells.
+std::set<int> kindsHeldByTheShippedLevels(GameManager* manager) {
+    std::set<int> held;
+    for (int n = 1; n <= kShipped; ++n) {
+        if (!manager->gotoGame(n)) continue;
+        const rapidjson::Value& data = manager->getLevelDoc()["data"];
+        for (const rapidjson::Value& cell : data.GetArray()) {
+            held.insert(JsonTool::GetInt(cell, "type", -1));
+            held.insert(JsonTool::GetInt(cell, "on", -1));
+            Bubble* b = manager->createBubble(cell);
+            if (!b) continue;
+            held.insert(b->getType());
+            held.insert(b->getOnType());
+            b->returnToPool();
+        }
+    }
+    return held;
+}
+
+TEST_F(LevelFiles, TheShippedLevelsHoldEveryKindALevelFileCanHold) {
+    // Every kind but the prop shots (Rainbow, Fire), the aim line's probe (Empty) and what the
+    // board adds of itself (the goal stars and the ceiling). Where the loader reads a file kind
+    // as another (Ice as Crystal, Light as Missile, BlackHole as Chomper, Bird as KittenRed, an
+    // Animal cover as GrandpaCat), both are listed: the file kind and the one on the board.
+    const std::map<int, const char*> fileKinds = {
+        {Bubble::Blue, "colour"},          {Bubble::Green, "colour"},        {Bubble::Red, "colour"},
+        {Bubble::Yellow, "colour"},        {Bubble::Violet, "colour"},       {Bubble::Pink, "colour"},
+        {Bubble::Gray, "plain"},           {Bubble::Orange, "no rule"},      {Bubble::Ice, "read as Crystal"},
+        {Bubble::Magic, "no rule"},        {Bubble::Witch, "cover"},         {Bubble::Sprite, "the elf"},
+        {Bubble::Light, "read as Missile"}, {Bubble::Animal, "cover, read as GrandpaCat"},
+        {Bubble::BlackHole, "read as Chomper"}, {Bubble::Stone, "stone"},    {Bubble::Cloud, "cover"},
+        {Bubble::Make, "maker"},           {Bubble::Bomb, "bomb"},           {Bubble::Bird, "read as KittenRed"},
+        {Bubble::Bat, "no rule"},          {Bubble::Add, "extra shots"},     {Bubble::Viruses, "virus"},
+        {Bubble::Wheel, "wheel"},          {Bubble::Discolor, "no rule"},    {Bubble::Thorn, "thorn"},
+        {Bubble::Wood1, "wood"},           {Bubble::Copy, "copier"},         {Bubble::Crystal, "crystal"},
+        {Bubble::Wood2, "wood"},           {Bubble::Wood3, "wood"},          {Bubble::Missile, "missile"},
+        {Bubble::Chomper, "chomper"},      {Bubble::KittenRed, "kitten"},    {Bubble::KittenYellow, "kitten"},
+        {Bubble::KittenBlue, "kitten"},    {Bubble::GrandpaCat, "cover"},    {Bubble::GrandmaCat, "cover"},
+        {Bubble::Cobweb, "cover"},         {Bubble::Firefly, "cover"},       {Bubble::Shell, "cover"},
+        {Bubble::Arrow, "cover"},          {Bubble::HalfBlue, "cover"},      {Bubble::HalfRed, "cover"},
+        {Bubble::HalfYellow, "cover"},     {Bubble::Cookie, "no rule"},
+    };
+    EXPECT_EQ(fileKinds.size(), static_cast<size_t>(Bubble::kKindCount) - 5);
+    const std::set<int> held = kindsHeldByTheShippedLevels(GameManager::getInstance());
+    for (const auto& [kind, what] : fileKinds) {
+        EXPECT_TRUE(held.count(kind)) << bubble_kinds::name(kind) << " (" << what << ") is in no shipped level";
+    }
 }
 
 TEST_F(LevelFiles, ALevelBeyondTheShippedOnesIsMissingAndChangesNothing) {
