@@ -27,7 +27,6 @@
 #include "game/game_manager.h"
 #include "game/game_model.h"
 #include "game/game_types.h"
-#include "game/sight_line.h"
 #include "scene/base_ui.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
@@ -280,9 +279,12 @@ int Runner::playFromStartScreen() {
             return kNoLevel;
         }
         // Back to touches without a change of place: the level did not load.
-        if (start->getUIState() == ReadyState) break;
+        if (start->getUIState() == ReadyState) {
+            std::fprintf(err_, "glimwick: level file levels/level_%d.json cannot be loaded\n", options_.level);
+            return kNoLevel;
+        }
     }
-    std::fprintf(err_, "glimwick: level file levels/level_%d.json cannot be loaded\n", options_.level);
+    std::fprintf(err_, "glimwick: the start screen did not start level %d\n", options_.level);
     return kNoLevel;
 }
 
