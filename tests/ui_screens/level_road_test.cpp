@@ -131,7 +131,9 @@ namespace {
 
 // The whole application booted to its title on a fresh save, with the road's small levels:
 // on level 7 one shot straight up clears the board and wins, on level 12 the one shot there is
-// a red one that pops nothing on a blue board.
+// a red one that pops nothing on a blue board. (Its file queues red three times: with one
+// colour left on the board the launcher re-rolls a red before the shot, and the re-roll takes
+// the next queued red.)
 class PlayedRoad : public testsupport::AppFixture {
 protected:
     void SetUp() override {
