@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/app_delegate.h"
 #include "app/auto_aim.h"
+#include "app/touch_player.h"
 #include "data/storage_data.h"
 #include "data/storage_types.h"
 #include "engine/director.h"
@@ -26,7 +28,6 @@
 #include "game/game_manager.h"
 #include "game/game_model.h"
 #include "game/game_types.h"
-#include "game/sight_line.h"
 #include "scene/base_ui.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
@@ -37,10 +38,9 @@ namespace quorvane::play {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kPi = 3.14159265f;
 constexpr long kFrameLimit = 100000000L;
-constexpr int kTouchId = 7;
-const Grid2D kNoCell(-99, -99);
+constexpr int kTouchId = TouchPlayer::kTouchId;
+constexpr Grid2D kNoCell = TouchPlayer::kNoCell;
 
 bool readLong(const char* text, long low, long high, long& out) {
     if (!text || !*text) return false;
@@ -91,19 +91,8 @@ const char* stateName(int state) {
     }
 }
 
-// The aim line's origin in world space, or false without a cat.
-bool aimOrigin(GameModel* board, engine::Vec2& origin) {
-    Cat* cat = board ? board->getCat() : nullptr;
-    if (!cat || !cat->getSightLine()) return false;
-    origin = cat->getSightLine()->convertToWorldSpace(engine::Vec2(0.0f, 0.0f));
-    return true;
-}
-
-// The aim point of a drag at `degrees` from the aim line's origin.
-engine::Vec2 aimPoint(const engine::Vec2& origin, float degrees) {
-    const float a = degrees * kPi / 180.0f;
-    return origin + engine::Vec2(std::cos(a), std::sin(a)) * 300.0f;
-}
+bool aimOrigin(GameModel* board, engine::Vec2& origin) { return TouchPlayer::aimOrigin(board, origin); }
+engine::Vec2 aimPoint(const engine::Vec2& origin, float degrees) { return TouchPlayer::aimPoint(origin, degrees); }
 
 // A digest of what a shot leaves: every cell with its kind and cover, the score, the shots used
 // and where each shot in flight stands (to 1/100 px). Equal runs give equal digests.
@@ -142,6 +131,8 @@ private:
     void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool bootToTitle();
     int openLevel();
+    int playFromStartScreen();
+    int onToEndScreen();
     // Presses, drags to the angle (or, with choose, sweeps the fan first) and releases.
     void shoot(float degrees, bool choose);
     Grid2D dragTo(const engine::Vec2& origin, float degrees);
@@ -158,6 +149,7 @@ private:
     std::FILE* out_;
     std::FILE* err_;
     engine::Director* director_ = nullptr;
+    TouchPlayer player_{[this] { step(); }};
     int lastState_ = game::Cleared - 1;
     int shots_ = 0;
     size_t scriptAt_ = 0;
@@ -222,12 +214,81 @@ int Runner::openLevel() {
         line("the title did not open level 1");
         return kNoLevel;
     }
+    if (options_.fromStart) return playFromStartScreen();
     if (!GameManager::getInstance()->gotoGame(options_.level)) {
         std::fprintf(err_, "glimwick: level file levels/level_%d.json cannot be loaded\n", options_.level);
         return kNoLevel;
     }
     screens->changeUI(TransitionFlag, MainFlag, GameFlag);
     return kEnded;
+}
+
+// The level's start screen, as the hub opens it, and a tap on Play: a heart flies, and the
+// transition carries the player into the level.
+int Runner::playFromStartScreen() {
+    SceneManager* screens = SceneManager::getInstance();
+    BaseUI* start = openStartScreen(options_.level);
+    if (!start) {
+        std::fprintf(err_, "glimwick: the level start screen cannot be made\n");
+        return kNoLevel;
+    }
+    // Held: the screen closes itself once the level starts.
+    start->retain();
+    std::shared_ptr<BaseUI> hold(start, [](BaseUI* ui) { ui->release(); });
+    for (int i = 0; i < 600 && !start->isTouchAvailable(); ++i) step();
+    if (!start->isTouchAvailable() || !player_.tapWidget(start, "PlayBtn")) {
+        line("the start screen of level %d takes no tap on Play", options_.level);
+        return kNoLevel;
+    }
+    line("play on the start screen of level %d", options_.level);
+    for (int i = 0; i < 600; ++i) {
+        step();
+        if (screens->isChangingUI()) return kEnded;
+        const BaseUI* top = screens->getTopUI();
+        if (top && top->getUIFlag() == HeartFlag) {
+            std::fprintf(err_, "glimwick: no heart to play level %d\n", options_.level);
+            return kNoLevel;
+        }
+        // Back to touches without a change of place: the level did not load.
+        if (start->getUIState() == ReadyState) {
+            std::fprintf(err_, "glimwick: level file levels/level_%d.json cannot be loaded\n", options_.level);
+            return kNoLevel;
+        }
+    }
+    std::fprintf(err_, "glimwick: the start screen did not start level %d\n", options_.level);
+    return kNoLevel;
+}
+
+// From the result on through the screens the player meets: the tally and the success
+// screen, or the revive offer (declined) and the fail screen.
+int Runner::onToEndScreen() {
+    SceneManager* screens = SceneManager::getInstance();
+    GameManager* manager = GameManager::getInstance();
+    bool declined = false;
+    while (frames_ < options_.maxFrames) {
+        watchState();
+        BaseUI* top = screens->getTopUI();
+        const int flag = top ? top->getUIFlag() : NoneFlag;
+        if (top && top->isTouchAvailable()) {
+            if (flag == SuccessFlag) {
+                line("ends on SuccessUI (%d): %d stars, score %d", flag, manager->gameInfo.stars,
+                     manager->gameInfo.score);
+                return kEnded;
+            }
+            if (flag == FailFlag) {
+                line("ends on FailUI (%d): failure %d of the level", flag, manager->getFailNum());
+                return kEnded;
+            }
+            if (flag == RelifeFlag && !declined && player_.tapWidget(top, "ExitBtn")) {
+                declined = true;
+                line("revive declined");
+                continue;
+            }
+        }
+        step();
+    }
+    line("out of frames: %ld frames passed, the level's end screens did not come", frames_);
+    return kOutOfFrames;
 }
 
 void Runner::watchState() {
@@ -246,16 +307,7 @@ bool Runner::ended() const {
     return isWon(state) || state == game::Failed || state == game::Revive;
 }
 
-Grid2D Runner::dragTo(const engine::Vec2& origin, float degrees) {
-    GameModel* board = GameManager::getInstance()->getGameModel();
-    SightLine* line = board && board->getCat() ? board->getCat()->getSightLine() : nullptr;
-    Bubble* probe = line ? line->getProbe() : nullptr;
-    if (probe) probe->setGrid2D(kNoCell);
-    director_->queueTouchMoved(kTouchId, aimPoint(origin, degrees));
-    step();
-    // The cell the aim line marks for the shot to dock in.
-    return probe && line->isVisible() ? probe->getGrid2D() : kNoCell;
-}
+Grid2D Runner::dragTo(const engine::Vec2& origin, float degrees) { return player_.drag(origin, degrees); }
 
 void Runner::shoot(float degrees, bool choose) {
     GameManager* manager = GameManager::getInstance();
@@ -264,8 +316,7 @@ void Runner::shoot(float degrees, bool choose) {
     if (!aimOrigin(board, origin)) return;
     Bubble* held = board->getCat()->getBubble();
     const int colour = held ? held->getType() : -1;
-    director_->queueTouchBegan(kTouchId, aimPoint(origin, degrees));
-    step();
+    player_.press(origin, degrees);
     if (choose) {
         // A sweep across the fan: the aim whose marked cell hits the devil or else touches most
         // bubbles of the shot's colour; ties go to the steeper shot.
@@ -297,10 +348,7 @@ void Runner::shoot(float degrees, bool choose) {
         }
     }
     const Grid2D landing = dragTo(origin, degrees);
-    const size_t flying = board->getRunBubbles().size();
-    director_->queueTouchEnded(kTouchId, aimPoint(origin, degrees));
-    step();
-    const bool fired = board->getRunBubbles().size() > flying || manager->getGameState() != game::Ready;
+    const bool fired = player_.release(origin, degrees);
     if (!fired) {
         line("aim at %.1f not taken", degrees);
         return;
@@ -389,7 +437,7 @@ int Runner::run() {
             line("result: %s, %d stars, score %d, %d shots used, goal %d/%d, %ld frames", won ? "won" : "lost",
                  manager->gameInfo.stars, manager->gameInfo.score, manager->gameInfo.used, manager->gameInfo.found,
                  manager->gameInfo.target, frames_);
-            return kEnded;
+            return options_.fromStart ? onToEndScreen() : kEnded;
         }
         if (confirmTutorial()) continue;
         GameManager* manager = GameManager::getInstance();
@@ -485,6 +533,8 @@ bool parseArgs(int argc, const char* const* argv, Options& options, std::string&
         long number = 0;
         if (arg == "--auto") {
             options.automatic = true;
+        } else if (arg == "--from-start") {
+            options.fromStart = true;
         } else if (arg == "--level" || arg == "--seed" || arg == "--max-frames" || arg == "--script" ||
                    arg == "--save") {
             if (!value) {
@@ -525,6 +575,10 @@ bool parseArgs(int argc, const char* const* argv, Options& options, std::string&
             error = "unknown argument " + arg;
             return false;
         }
+    }
+    if (options.fromStart && !levelGiven) {
+        error = "--from-start needs --level";
+        return false;
     }
     if (options.automatic && !options.scriptPath.empty()) {
         error = "--auto and --script exclude each other";
@@ -580,8 +634,8 @@ int main(int argc, const char* const* argv) {
     if (!parseArgs(argc, argv, options, error)) {
         std::fprintf(stderr, "glimwick play: %s\n", error.c_str());
         std::fprintf(stderr,
-                     "usage: glimwick play [--level N] [--seed S] [--auto | --script FILE] [--max-frames F] "
-                     "[--save DIR]\n");
+                     "usage: glimwick play [--level N [--from-start]] [--seed S] [--auto | --script FILE] "
+                     "[--max-frames F] [--save DIR]\n");
         return kBadArgs;
     }
     return run(options, stdout, stderr);

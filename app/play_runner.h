@@ -33,6 +33,9 @@ struct Options {
     long maxFrames = 60L * 60L * 30L;  // half an hour of play
     std::string saveDir;               // empty: a fresh temporary folder
     bool fromTitle = false;            // the main job: the title is tapped into level 1
+    // The level is started from its start screen (Play through the touch path) and the run
+    // goes on past the result to the success or fail screen.
+    bool fromStart = false;
     // When set, the longest wall-clock time of one frame from the level's opening on (the
     // benchmark's), and the count of those frames.
     double* worstFrameSeconds = nullptr;

@@ -346,6 +346,9 @@ void LevelUI::gotoGame(int level) {
     if (scene == GameFlag) {
         updateCat(false);
         game->onRetry();
+        // No change of place follows to save the store: without this a retry's heart would
+        // come back to a player whose game is killed before the level is left.
+        if (heartSpent_) StorageData::getInstance()->saveHeart();
     } else if (scene == FarmFlag) {
         screens->changeUI(TransitionFlag, FarmFlag, GameFlag);
     }

@@ -300,3 +300,79 @@ TEST_F(PlayRun, TheAutomaticPlayerWinsEveryShippedLevelForSomeSeed) {
 
 }  // namespace
 }  // namespace quorvane::test
+
+namespace quorvane::test {
+namespace {
+
+TEST(PlayArgs, FromTheStartScreenNeedsALevel) {
+    play::Options options;
+    std::string error;
+    EXPECT_FALSE(parse({"--from-start", "--auto"}, options, error));
+    EXPECT_NE(error.find("--from-start needs --level"), std::string::npos) << error;
+
+    play::Options given;
+    ASSERT_TRUE(parse({"--level", "7", "--from-start", "--auto"}, given, error)) << error;
+    EXPECT_TRUE(given.fromStart);
+    EXPECT_FALSE(given.fromTitle);
+    EXPECT_EQ(given.level, 7);
+}
+
+// From the level start screen to the screen the level ends on; the road's levels are small
+// fixtures whose one shot straight up wins (level 7) or spends the last shot (level 12).
+class PlayFromStart : public PlayRun {
+protected:
+    void SetUp() override {
+        PlayRun::SetUp();
+        addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/app/fixtures/road");
+    }
+    int runFromStart(int level) {
+        play::Options options;
+        options.level = level;
+        options.fromStart = true;
+        options.script = {play::ScriptStep{}};  // straight up
+        options.maxFrames = 3000;
+        options.saveDir = freshSave("from-start-" + std::to_string(level));
+        return runPlay(options);
+    }
+    // The lines appear in this order; the first missing or misplaced one is named.
+    void expectInOrder(const std::vector<std::string>& lines) const {
+        size_t at = 0;
+        for (const std::string& text : lines) {
+            const size_t found = printed.find(text, at);
+            ASSERT_NE(found, std::string::npos) << "\"" << text << "\" missing or out of order\n" << printed;
+            at = found + text.size();
+        }
+    }
+};
+
+TEST_F(PlayFromStart, AWonLevelGoesOnThroughTheTallyToTheSuccessScreen) {
+    EXPECT_EQ(runFromStart(7), play::kEnded);
+    expectInOrder({"shows MainUI (2)", "shows LevelUI (15)", "play on the start screen of level 7",
+                   "shows TransitionUI (18)", "shows GameUI (3)", "shot 1: angle 90.0", "result: won",
+                   "shows StatsScoreUI (10)", "shows SucUI (11)", "ends on SuccessUI (11): 3 stars"});
+    EXPECT_FALSE(said("RelifeUI")) << printed;
+    EXPECT_FALSE(said("FailUI")) << printed;
+    EXPECT_FALSE(said("shot 2:")) << printed;
+}
+
+TEST_F(PlayFromStart, ALostLevelDeclinesTheReviveAndEndsOnTheFailScreen) {
+    EXPECT_EQ(runFromStart(12), play::kEnded);
+    // The offer opens in the frame that decides the result, the fail screen in the frame of the tap.
+    expectInOrder({"shows LevelUI (15)", "play on the start screen of level 12", "shows GameUI (3)",
+                   "shot 1: angle 90.0", "shows RelifeUI (13)", "result: lost", "shows FailUI (9)",
+                   "ends on FailUI (9): failure 1 of the level"});
+    EXPECT_TRUE(said("revive declined")) << printed;
+    EXPECT_FALSE(said("StatsScoreUI")) << printed;
+    EXPECT_FALSE(said("SucUI")) << printed;
+}
+
+TEST_F(PlayFromStart, ALevelThatCannotBeLoadedLeavesTheStartScreenAndExitsWithOne) {
+    EXPECT_EQ(runFromStart(99), play::kNoLevel);
+    EXPECT_NE(errors.find("levels/level_99.json cannot be loaded"), std::string::npos) << errors;
+    expectInOrder({"shows LevelUI (15)", "play on the start screen of level 99"});
+    EXPECT_FALSE(said("TransitionUI")) << printed;
+    EXPECT_FALSE(said("shows GameUI")) << printed;
+}
+
+}  // namespace
+}  // namespace quorvane::test
