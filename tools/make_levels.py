@@ -10,7 +10,7 @@ ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file
 MODES = {"Star": 0, "Bird": 1, "Sprite": 2, "Animal": 3, "Witch": 4}
 TUTORIALS = {1, 4, 9, 14}
 ICE, LIGHT, BLACK_HOLE, STONE, CLOUD, BOMB, BIRD, ADD, WOOD1 = 8, 14, 16, 17, 18, 20, 21, 23, 28
-ANIMAL, WITCH, SHELL, ARROW, SPRITE = 15, 12, 45, 46, 13
+ANIMAL, WITCH, SHELL, ARROW, SPRITE, CRYSTAL = 15, 12, 45, 46, 13, 32
 GRAY, ORANGE, MAGIC, MAKE, BAT, VIRUSES, WHEEL, DISCOLOR, THORN, COPY = 6, 7, 11, 19, 22, 24, 25, 26, 27, 29
 WOOD2, WOOD3, COOKIE, KITTEN_YELLOW, KITTEN_BLUE = 34, 35, 50, 39, 40
 GRANDMA, COBWEB, FIREFLY, HALF_BLUE, HALF_RED, HALF_YELLOW = 42, 43, 44, 47, 48, 49
@@ -76,15 +76,15 @@ def bird_level(n, rows, colours, shoot, birds, specials=None, kinds=(BIRD,)):
 def animal_level(n, colours, shoot, xs, specials=None, grandma=()):
     """Two rows of blocks, then a row of one colour the animals hang from: each animal lies on
     an odd row with its two cells below it, held only by the two cells above, so a match in
-    the solid row frees it."""
+    the solid row frees it. An animal's cells are crystal, as the editor writes them: a colour
+    group cannot take them from under it."""
     cells = bands(2, list(range(colours)))
     for x in range(width(2)):
         cells[(x, 2)] = 0
     covers = {}
     for i, x in enumerate(xs):
-        cells[(x, 3)] = 1 + i % (colours - 1)
-        cells[(x, 4)] = 1 + (i + 1) % (colours - 1)
-        cells[(x + 1, 4)] = 1 + (i + 2) % (colours - 1)
+        for where in ((x, 3), (x, 4), (x + 1, 4)):
+            cells[where] = CRYSTAL
         covers[(x, 3)] = GRANDMA if x in grandma else ANIMAL
     # A grandma cat falls like any bubble once freed: only the others fly off as goals.
     goal = len([x for x in xs if x not in grandma])

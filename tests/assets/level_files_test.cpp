@@ -37,6 +37,32 @@ int countCells(const rapidjson::Value& data, const char* key, std::set<int> kind
     return n;
 }
 
+const std::vector<ZDirection> kAround = {ZDirection::Left,  ZDirection::UpLeft,    ZDirection::UpRight,
+                                         ZDirection::Right, ZDirection::DownRight, ZDirection::DownLeft};
+
+// Every cell of the file that a cover of `covers` claims (its own and its neighbours towards
+// `directions`) holds `kind`.
+void expectClaimedCells(const rapidjson::Value& data, std::set<int> covers, const std::vector<ZDirection>& directions,
+                        int kind) {
+    std::map<Grid2D, int> kinds;
+    for (const rapidjson::Value& cell : data.GetArray()) {
+        kinds[Grid2D(JsonTool::GetInt(cell, "grid2d_x", 0), JsonTool::GetInt(cell, "grid2d_y", 0))] =
+            JsonTool::GetInt(cell, "type", -2);
+    }
+    GameManager* manager = GameManager::getInstance();
+    for (const rapidjson::Value& cell : data.GetArray()) {
+        if (!covers.count(JsonTool::GetInt(cell, "on", -1))) continue;
+        const Grid2D at(JsonTool::GetInt(cell, "grid2d_x", 0), JsonTool::GetInt(cell, "grid2d_y", 0));
+        std::vector<Grid2D> claimed = {at};
+        for (ZDirection d : directions) claimed.push_back(manager->findGrid2D(at, d, 1));
+        for (const Grid2D& c : claimed) {
+            const auto found = kinds.find(c);
+            if (found == kinds.end()) continue;
+            EXPECT_EQ(found->second, kind) << c.x << ", " << c.y;
+        }
+    }
+}
+
 TEST_F(LevelFiles, EveryShippedLevelLoadsAndKeepsTheLevelFileRules) {
     GameManager* manager = GameManager::getInstance();
     std::set<int> modes;
@@ -88,6 +114,10 @@ TEST_F(LevelFiles, EveryShippedLevelLoadsAndKeepsTheLevelFileRules) {
                 break;
             case GameType::Animal:
                 EXPECT_EQ(target, countCells(data, "on", {Bubble::Animal, Bubble::GrandpaCat}));
+                // An animal's three cells are crystal: a colour group through them would take
+                // the animal away without its flight, and its goal would be lost.
+                expectClaimedCells(data, {Bubble::Animal, Bubble::GrandpaCat, Bubble::GrandmaCat},
+                                   {ZDirection::DownLeft, ZDirection::DownRight}, Bubble::Crystal);
                 break;
             case GameType::Sprite:
                 EXPECT_EQ(target, 1);
@@ -99,18 +129,7 @@ TEST_F(LevelFiles, EveryShippedLevelLoadsAndKeepsTheLevelFileRules) {
                 EXPECT_EQ(target, countCells(data, "on", {Bubble::Witch}));
                 // A witch's seven cells hold no kind: a colour group through them would pop the
                 // witch without a hit, and the goal could no longer be met.
-                for (const rapidjson::Value& cell : data.GetArray()) {
-                    if (JsonTool::GetInt(cell, "on", -1) != Bubble::Witch) continue;
-                    const Grid2D at(JsonTool::GetInt(cell, "grid2d_x", 0), JsonTool::GetInt(cell, "grid2d_y", 0));
-                    std::set<Grid2D> claimed = {at};
-                    for (int d = 0; d < 6; ++d) claimed.insert(manager->findGrid2D(at, static_cast<ZDirection>(d), 1));
-                    for (const rapidjson::Value& other : data.GetArray()) {
-                        const int x = JsonTool::GetInt(other, "grid2d_x", 0);
-                        const int y = JsonTool::GetInt(other, "grid2d_y", 0);
-                        if (!claimed.count(Grid2D(x, y))) continue;
-                        EXPECT_EQ(JsonTool::GetInt(other, "type", 0), Bubble::None) << x << ", " << y;
-                    }
-                }
+                expectClaimedCells(data, {Bubble::Witch}, kAround, Bubble::None);
                 break;
         }
         // Every cell lies on the board (a turning board is centred on its elf instead).
