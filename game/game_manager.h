@@ -158,6 +158,10 @@ public:
     // The stars a final score gives: the highest threshold reached, never fewer than `stars`.
     static int finalStars(const GameInfo& info, int score);
     bool isWinRecorded() const { return winRecorded_; }
+    // A crown bought once the tally has gone: the won attempt of `level`, when it is still the
+    // current one, takes the full score and three stars, and the save follows. False (nothing
+    // changed) when another attempt has begun.
+    bool grantCrown(int level);
 
     // --- items waiting for the item pop-up and the props a video may grant ----------------
     // Grants the amount (StorageData::bonusItem with the source) and adds it to the waiting

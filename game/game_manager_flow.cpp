@@ -132,6 +132,14 @@ bool GameManager::recordWin(bool withShotBonus) {
     return true;
 }
 
+bool GameManager::grantCrown(int level) {
+    if (level != currentLevel_ || !winRecorded_) return false;
+    gameInfo.score = std::max(gameInfo.score, gameInfo.max_star);
+    gameInfo.stars = 3;
+    recordWin(false);
+    return true;
+}
+
 void GameManager::gotoSuc() {
     // The success screen and its grants come once per attempt.
     if (sucDone_) return;

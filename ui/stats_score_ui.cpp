@@ -203,7 +203,10 @@ void StatsScoreUI::onTEnd(engine::ui::Widget* widget) {
                     onExitUI("exit");
                 }
             },
-            nullptr);
+            // The tally has gone: the crown still goes to the won attempt, if it is current.
+            [level = GameManager::getInstance()->getCurrentLevel()](int result) {
+                if (result == AdsManager::kVideoEarned) GameManager::getInstance()->grantCrown(level);
+            });
     } else if (UITool::isEqualString(name, "ExitBtn")) {
         if (closing_) return;
         closing_ = true;

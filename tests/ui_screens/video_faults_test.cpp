@@ -100,15 +100,21 @@ const std::vector<Video>& videos() {
         {"crown",
          [](VideoFaults& f) -> BaseUI* {
              f.game->gameInfo.score = 700;
+             f.storage->getLevel(3).state = StateUnlocked;  // a level below the player's
+             f.game->recordWin(false);  // as the level's win does before the tally
              BaseUI* ui = f.openAs<StatsScoreUI>(StatsScoreFlag, std::string(), f.display);
              f.step(1.5f);
              return ui;
          },
          "VideoBtn",
          [](VideoFaults& f) {
-             return (f.game->gameInfo.score == 1000 && f.game->gameInfo.stars == 3) + 10 * (f.pushes(SuccessFlag) > 1);
+             // The crown in the attempt's result and in the save, and one success screen.
+             const int state = f.storage->getLevel(3).state;
+             const bool saved = state == StateFirstCrown || state == StateReplayCrown;
+             const bool result = f.game->gameInfo.score == 1000 && f.game->gameInfo.stars == 3;
+             return (result && saved) + 10 * (result != saved) + 10 * (f.pushes(SuccessFlag) > 1);
          },
-         0},
+         1},
         {"double",
          [](VideoFaults& f) -> BaseUI* {
              std::srand(seedForFive());
