@@ -123,6 +123,43 @@ TEST_F(LevelDisplay, StarMarksStandAtTheThresholdsAndTheBarOnlyClimbs) {
     EXPECT_FLOAT_EQ(bar->getPercent(), 3.0f);
 }
 
+// A level without a full score (max_star 0 or missing) has no scale: its marks stand at the
+// bar's start instead of at an infinite or undefined place.
+TEST_F(LevelDisplay, StarMarksOfALevelWithoutAFullScoreStandAtTheBarsStart) {
+    struct Case {
+        int maxStar;
+        int thresholds[3];
+        float share[3];  // of the bar width, from x = -85
+    };
+    const Case cases[] = {
+        {1000, {300, 600, 900}, {0.3f, 0.6f, 0.9f}},
+        {0, {300, 600, 900}, {0, 0, 0}},
+        {0, {0, 0, 0}, {0, 0, 0}},
+    };
+    GameInfo& info = GameManager::getInstance()->gameInfo;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxStar);
+        info.max_star = c.maxStar;
+        info.one_star = c.thresholds[0];
+        info.two_star = c.thresholds[1];
+        info.three_star = c.thresholds[2];
+        GameUI* ui = GameUI::create("GameUI");
+        ASSERT_NE(ui, nullptr);
+        ui->retain();
+        auto* bar = dynamic_cast<engine::ui::LoadingBar*>(find(ui->getUIPanel(), "ScoreBar"));
+        ASSERT_NE(bar, nullptr);
+        const float w = bar->getContentSize().width;
+        ASSERT_GT(w, 0.0f);
+        ASSERT_EQ(ui->getStarMarks().size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            const engine::Vec2 at = ui->getStarMarks()[i]->getPosition();
+            EXPECT_FLOAT_EQ(at.x, -85.0f + w * c.share[i]) << i;
+            EXPECT_FLOAT_EQ(at.y, 7.4f) << i;
+        }
+        ui->release();
+    }
+}
+
 TEST_F(LevelDisplay, AStarEffectLightsItsMarkWhenItLands) {
     GameUI* ui = openLevel(2);
     ASSERT_NE(ui, nullptr);
@@ -180,6 +217,7 @@ TEST_F(LevelDisplay, TheBalloonShowsItsCountdownItsLightOrNothing) {
     const Case cases[] = {
         {1, 239.5, true, false, true, "03:59"},
         {1, 59.0, true, false, true, "00:59"},
+        {1, -1e300, true, false, true, "00:00"},  // a broken record: nothing left, and no overflow
         {7, 0.0, true, true, false, nullptr},
         {12, 0.0, false, false, false, nullptr},
     };
