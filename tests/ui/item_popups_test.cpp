@@ -300,6 +300,20 @@ TEST_F(ItemPopups, TheNewItemCardShowsTheItemAndGrantsNothing) {
     EXPECT_EQ(storage()->getItem(FireBall)->amount, fire);
     card->onTouchKeyBack();
     EXPECT_EQ(card->getUIState(), ExitState);
+    step(1.0f);
+
+    // A parameter that names no item shows an empty card and plays nothing.
+    for (const char* param : {"15", "-1", "8x", ""}) {
+        SCOPED_TRACE(param);
+        clearRecords();
+        BaseUI* bad = open(NewItemFlag, param);
+        ASSERT_NE(bad, nullptr);
+        EXPECT_EQ(text(bad->getInfoPanel(), "Name"), "");
+        EXPECT_EQ(text(bad->getInfoPanel(), "Info"), "");
+        EXPECT_EQ(plays(NewItemUI::kSound), 0);
+        bad->onExitUI("exit");
+        step(1.0f);
+    }
 }
 
 }  // namespace

@@ -161,6 +161,21 @@ TEST_F(LevelDisplay, StarMarksOfALevelWithoutAFullScoreStandAtTheBarsStart) {
     }
 }
 
+// The loading screen removes the display: the game manager must not keep it, nor its board.
+TEST_F(LevelDisplay, ADisplayThatGoesLeavesTheGameManagerWithoutIt) {
+    GameManager* manager = GameManager::getInstance();
+    GameUI* ui = GameUI::create("GameUI");
+    ASSERT_NE(ui, nullptr);
+    ui->retain();
+    EXPECT_EQ(manager->getGameUI(), ui);
+    EXPECT_NE(manager->getGameModel(), nullptr);
+    EXPECT_EQ(manager->getGameModel(), ui->getGameModel());
+    ui->release();
+    stepFrames(1);  // the autorelease pool lets it go
+    EXPECT_EQ(manager->getGameUI(), nullptr);
+    EXPECT_EQ(manager->getGameModel(), nullptr);
+}
+
 TEST_F(LevelDisplay, AStarEffectLightsItsMarkWhenItLands) {
     GameUI* ui = openLevel(2);
     ASSERT_NE(ui, nullptr);
