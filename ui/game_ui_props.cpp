@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "core/date_time.h"
+#include "data/storage_countdown.h"
 #include "data/storage_data.h"
 #include "engine/actions.h"
 #include "engine/image_view.h"
@@ -222,7 +223,8 @@ void GameUI::updateBalloon() {
         balloon_->setVisible(true);
         if (timerParent) timerParent->setVisible(true);
         if (balloonTimer_) {
-            const int64_t left = static_cast<int64_t>(timer->end - timer->current);
+            // Whole seconds as the store counts them; a broken record cannot overflow the cast.
+            const int64_t left = countdown::remaining(*timer);
             balloonTimer_->setString(DateTime::FormatMinute(left < 0 ? 0 : left));
         }
     } else if (timer->state == kBalloonReady) {

@@ -16,6 +16,7 @@
 #include "scene/scene_manager.h"
 #include "scene/sound_manager.h"
 #include "scene/ui_tool.h"
+#include "ui/screen_tools.h"
 
 namespace quorvane {
 
@@ -117,24 +118,25 @@ void PropUI::onTEnd(engine::ui::Widget* widget) {
         }
     } else if (name == "VideoBtn") {
         const char* placement = nullptr;
-        if (item_ >= MagicArray && item_ <= GuardElf) placement = "level_item";
-        if (item_ >= SightBall && item_ <= LightningBall) placement = "game_item";
+        if (item_ >= MagicArray && item_ <= GuardElf) placement = AdsManager::kLevelItem;
+        if (item_ >= SightBall && item_ <= LightningBall) placement = AdsManager::kGameItem;
         if (!placement) return;
         const ItemID item = item_;
-        AdsManager::getInstance()->showRewardedVideo(
-            placement,
-            [this, item](int result) {
-                if (result == kVideoEarned) {
-                    StorageData::getInstance()->bonusItem(item, 1, kVideoSource);
-                    GameManager::getInstance()->resetVideoItem(item);
-                    fromIntent.param = std::to_string(static_cast<int>(item));
-                    onExitUI("exit");
-                } else if (result == kVideoCancelled) {
-                    GameManager::getInstance()->resetVideoItem(item);
-                    onExitUI("exit");
-                }
+        // What an answer grants, whether or not the pop-up is still there to close.
+        const auto keep = [item](int result) {
+            if (result == kVideoEarned) StorageData::getInstance()->bonusItem(item, 1, kVideoSource);
+            if (result == kVideoEarned || result == kVideoCancelled) GameManager::getInstance()->resetVideoItem(item);
+        };
+        // Busy until the answer: no Buy, Exit or second video under the waiting pop-up.
+        screens::requestVideo(
+            this, placement,
+            [this, item, keep](int result) {
+                setUIState(ReadyState);
+                keep(result);
+                if (result == kVideoEarned) fromIntent.param = std::to_string(static_cast<int>(item));
+                if (result == kVideoEarned || result == kVideoCancelled) onExitUI("exit");
             },
-            this);
+            keep);
     }
 }
 
@@ -154,16 +156,23 @@ void SupplyUI::onTEnd(engine::ui::Widget* widget) {
     if (name == "ExitBtn") {
         onTouchKeyBack();
     } else if (name == "VideoBtn") {
-        AdsManager::getInstance()->showRewardedVideo(
-            kPlacement,
+        screens::requestVideo(
+            this, kPlacement,
             [this](int result) {
+                setUIState(ReadyState);
                 if (result == kVideoEarned) {
                     getSupply();
                 } else {
                     onTouchKeyBack();
                 }
             },
-            this);
+            [](int result) {
+                // The pop-up has gone: the supply earned is still granted and the balloon
+                // counts again; the waiting pop-up shows the items as it closes.
+                if (result != kVideoEarned) return;
+                GameManager::getInstance()->randomSupply();
+                StorageData::getInstance()->resetBalloonTimer(1, DateTime::SystemTime());
+            });
     }
 }
 

@@ -24,9 +24,11 @@ namespace {
 class VideoHost : public engine::HostReceiver {
 public:
     bool onHostCall(const engine::HostCallInfo& call) override {
+        videos += call.method == "jniShowRewardedVideoAds";
         return call.result == engine::HostResult::Bool && answer;
     }
     bool answer = false;
+    int videos = 0;  // rewarded videos asked for
 };
 
 class ItemPopups : public testsupport::AppFixture {
@@ -163,6 +165,71 @@ TEST_F(ItemPopups, TheSupplyGrantsGoldAndAPropAndRestartsTheBalloon) {
     EXPECT_NE(std::find(flags.begin(), flags.end(), GetItemFlag), flags.end());
 }
 
+// While its video is pending the pop-up takes no touch (the waiting pop-up above it lets them
+// through); an answer after it has gone still grants what was earned.
+TEST_F(ItemPopups, APendingVideoHoldsTheOfferAndTheSupplyAndItsLateAnswerIsKept) {
+    host.answer = true;
+    const auto props = [this] {
+        int n = 0;
+        for (ItemID id : {RainbowBall, FireBall, LightningBall}) n += storage()->getItemAmount(id);
+        return n;
+    };
+    struct Case {
+        UIFlag flag;
+        const char* param;
+        std::vector<const char*> buttons;  // tapped while the video is pending
+        int stateAfterAFailedVideo;
+    };
+    const Case cases[] = {
+        {PropFlag, "8", {"BuyBtn", "ExitBtn", "VideoBtn"}, ReadyState},  // the offer stays
+        {SupplyFlag, "", {"ExitBtn", "VideoBtn"}, ExitState},             // the supply closes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        storage()->getItem(Gold)->amount = 500;
+        storage()->resetBalloonTimer(7, 0);
+        GameManager::getInstance()->setGameVideoItem(FireBall);
+        BaseUI* ui = open(c.flag, c.param);
+        ASSERT_NE(ui, nullptr);
+        const int props0 = props();
+        host.videos = 0;
+        tapOn(ui, "VideoBtn");
+        EXPECT_EQ(ui->getUIState(), BusyState);
+        for (const char* button : c.buttons) tapOn(ui, button);
+        pressBack();
+        stepFrames(2);
+        EXPECT_EQ(host.videos, 1);
+        EXPECT_EQ(ui->getUIState(), BusyState);
+        EXPECT_EQ(storage()->getItemAmount(Gold), 500);
+        AdsManager::getInstance()->onVideoCallback(AdsManager::kVideoFailed);
+        stepFrames(1);
+        EXPECT_EQ(ui->getUIState(), c.stateAfterAFailedVideo);
+        EXPECT_EQ(props(), props0);
+        if (ui->getUIState() != ExitState) ui->onExitUI("exit");
+        step(1.0f);
+
+        // Gone before the answer: the grant is kept, and the waiting pop-up shows the supply.
+        ui = open(c.flag, c.param);
+        ASSERT_NE(ui, nullptr);
+        tapOn(ui, "VideoBtn");
+        SceneManager::getInstance()->popUI(ui);
+        stepFrames(2);
+        clearRecords();
+        AdsManager::getInstance()->onVideoCallback(AdsManager::kVideoEarned);
+        step(0.5f);
+        EXPECT_EQ(props(), props0 + 1);
+        if (c.flag == PropFlag) {
+            EXPECT_EQ(GameManager::getInstance()->getGameVideoItem(), NoItem);
+        } else {
+            EXPECT_EQ(storage()->getBalloon()->state, 1);
+            const std::vector<int> pushed = pushedFlags();
+            EXPECT_NE(std::find(pushed.begin(), pushed.end(), GetItemFlag), pushed.end());
+            EXPECT_TRUE(GameManager::getInstance()->getItems().empty());
+        }
+        step(2.0f);
+    }
+}
+
 TEST_F(ItemPopups, TheGetItemRowShowsAtMostSixEmptiesTheListAndClosesItself) {
     GameManager* manager = GameManager::getInstance();
     for (ItemID id : {Gold, Heart, MagicArray, AddFive, IceBall, GuardElf, SightBall, RainbowBall}) {
@@ -233,6 +300,20 @@ TEST_F(ItemPopups, TheNewItemCardShowsTheItemAndGrantsNothing) {
     EXPECT_EQ(storage()->getItem(FireBall)->amount, fire);
     card->onTouchKeyBack();
     EXPECT_EQ(card->getUIState(), ExitState);
+    step(1.0f);
+
+    // A parameter that names no item shows an empty card and plays nothing.
+    for (const char* param : {"15", "-1", "8x", ""}) {
+        SCOPED_TRACE(param);
+        clearRecords();
+        BaseUI* bad = open(NewItemFlag, param);
+        ASSERT_NE(bad, nullptr);
+        EXPECT_EQ(text(bad->getInfoPanel(), "Name"), "");
+        EXPECT_EQ(text(bad->getInfoPanel(), "Info"), "");
+        EXPECT_EQ(plays(NewItemUI::kSound), 0);
+        bad->onExitUI("exit");
+        step(1.0f);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "data/storage_data.h"
 #include "engine/button.h"
+#include "engine/host_call.h"
 #include "engine/image_view.h"
 #include "engine/loading_bar.h"
 #include "engine/skeletal_armature.h"
@@ -123,6 +124,58 @@ TEST_F(LevelDisplay, StarMarksStandAtTheThresholdsAndTheBarOnlyClimbs) {
     EXPECT_FLOAT_EQ(bar->getPercent(), 3.0f);
 }
 
+// A level without a full score (max_star 0 or missing) has no scale: its marks stand at the
+// bar's start instead of at an infinite or undefined place.
+TEST_F(LevelDisplay, StarMarksOfALevelWithoutAFullScoreStandAtTheBarsStart) {
+    struct Case {
+        int maxStar;
+        int thresholds[3];
+        float share[3];  // of the bar width, from x = -85
+    };
+    const Case cases[] = {
+        {1000, {300, 600, 900}, {0.3f, 0.6f, 0.9f}},
+        {0, {300, 600, 900}, {0, 0, 0}},
+        {0, {0, 0, 0}, {0, 0, 0}},
+    };
+    GameInfo& info = GameManager::getInstance()->gameInfo;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxStar);
+        info.max_star = c.maxStar;
+        info.one_star = c.thresholds[0];
+        info.two_star = c.thresholds[1];
+        info.three_star = c.thresholds[2];
+        GameUI* ui = GameUI::create("GameUI");
+        ASSERT_NE(ui, nullptr);
+        ui->retain();
+        auto* bar = dynamic_cast<engine::ui::LoadingBar*>(find(ui->getUIPanel(), "ScoreBar"));
+        ASSERT_NE(bar, nullptr);
+        const float w = bar->getContentSize().width;
+        ASSERT_GT(w, 0.0f);
+        ASSERT_EQ(ui->getStarMarks().size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            const engine::Vec2 at = ui->getStarMarks()[i]->getPosition();
+            EXPECT_FLOAT_EQ(at.x, -85.0f + w * c.share[i]) << i;
+            EXPECT_FLOAT_EQ(at.y, 7.4f) << i;
+        }
+        ui->release();
+    }
+}
+
+// The loading screen removes the display: the game manager must not keep it, nor its board.
+TEST_F(LevelDisplay, ADisplayThatGoesLeavesTheGameManagerWithoutIt) {
+    GameManager* manager = GameManager::getInstance();
+    GameUI* ui = GameUI::create("GameUI");
+    ASSERT_NE(ui, nullptr);
+    ui->retain();
+    EXPECT_EQ(manager->getGameUI(), ui);
+    EXPECT_NE(manager->getGameModel(), nullptr);
+    EXPECT_EQ(manager->getGameModel(), ui->getGameModel());
+    ui->release();
+    stepFrames(1);  // the autorelease pool lets it go
+    EXPECT_EQ(manager->getGameUI(), nullptr);
+    EXPECT_EQ(manager->getGameModel(), nullptr);
+}
+
 TEST_F(LevelDisplay, AStarEffectLightsItsMarkWhenItLands) {
     GameUI* ui = openLevel(2);
     ASSERT_NE(ui, nullptr);
@@ -163,6 +216,29 @@ TEST_F(LevelDisplay, TheSettingsPanelOpensOnlyWhileAimingAndRestoresTouchesOnlyF
     EXPECT_FALSE(ui->isSettingsOpen());
 }
 
+// Home and Retry close the open panel and hand the level on; the panel's clip ending under
+// what they opened leaves the display untouchable.
+class SettingsButtons : public LevelDisplay, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+
+TEST_P(SettingsButtons, CloseThePanelAndHandTheLevelOn) {
+    const auto [button, opened] = GetParam();
+    GameUI* ui = openLevel(2);
+    ASSERT_NE(ui, nullptr);
+    ui->onTouchKeyBack();
+    step(0.5f);
+    ASSERT_TRUE(ui->isSettingsOpen());
+    ASSERT_TRUE(press(button));
+    EXPECT_FALSE(ui->isSettingsOpen());
+    step(0.5f);
+    EXPECT_EQ(stackFlags().back(), opened);
+    EXPECT_FALSE(ui->isTouchAvailable());
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeAndRetry, SettingsButtons,
+                         ::testing::Values(std::make_pair("HomeBtn", static_cast<int>(GiveUpFlag)),
+                                           std::make_pair("RetryBtn", static_cast<int>(LevelFlag))),
+                         [](const auto& param) { return std::string(param.param.first); });
+
 TEST_F(LevelDisplay, TheBalloonShowsItsCountdownItsLightOrNothing) {
     GameUI* ui = openLevel(2);
     ASSERT_NE(ui, nullptr);
@@ -180,6 +256,7 @@ TEST_F(LevelDisplay, TheBalloonShowsItsCountdownItsLightOrNothing) {
     const Case cases[] = {
         {1, 239.5, true, false, true, "03:59"},
         {1, 59.0, true, false, true, "00:59"},
+        {1, -1e300, true, false, true, "00:00"},  // a broken record: nothing left, and no overflow
         {7, 0.0, true, true, false, nullptr},
         {12, 0.0, false, false, false, nullptr},
     };
@@ -236,6 +313,38 @@ TEST_F(LevelDisplay, APropSlotShowsItsAmountAndAnEmptyOneOpensTheOffer) {
     EXPECT_EQ(text(slot, "Num"), "1");
 }
 
+// During the prop's guide its slot shows no amount, a touch pre-uses it without owning any and
+// using it spends nothing; another prop is paid for.
+TEST_F(LevelDisplay, TheGuidedPropIsFreeAndItsSlotShowsNoAmount) {
+    unlockProp(FireBall, 0);
+    unlockProp(LightningBall, 2);
+    zone::Guide& guide = storage()->getGuide(FireBall - 4);  // the guide that teaches it
+    guide.state = 13;                                         // armed
+    guide.level = 2;
+    GameUI* ui = openLevel(2);
+    ASSERT_NE(ui, nullptr);
+    ui->updateProp(FireBall, false);
+    engine::Node* slot = ui->findPropSlot(FireBall);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_FALSE(find(slot, "Panel")->isVisible());
+    EXPECT_FALSE(find(slot, "Num")->isVisible());
+    EXPECT_TRUE(find(slot, "UnlockLvl")->isVisible());
+
+    GameManager* manager = GameManager::getInstance();
+    ASSERT_EQ(manager->getGameState(), game::Ready);
+    auto* prop = dynamic_cast<engine::ui::Widget*>(find(slot, "Prop"));
+    ASSERT_NE(prop, nullptr);
+    ui->onTouchProp(prop, BaseUI::TouchType::Ended);
+    EXPECT_EQ(manager->getGameState(), game::PropArmed) << "pre-used, not offered";
+    step(0.5f);
+    EXPECT_EQ(stackFlags().back(), GameFlag);
+    ui->useProp(FireBall);
+    EXPECT_EQ(storage()->getItemAmount(FireBall), 0);
+    ui->useProp(LightningBall);
+    EXPECT_EQ(storage()->getItemAmount(LightningBall), 1);
+    EXPECT_EQ(text(ui->findPropSlot(LightningBall), "Num"), "1");
+}
+
 TEST_F(LevelDisplay, TheVideoBadgeIsMadeAgainAfterAResetRemovedIt) {
     unlockProp(FireBall, 0);
     unlockProp(LightningBall, 0);
@@ -252,6 +361,37 @@ TEST_F(LevelDisplay, TheVideoBadgeIsMadeAgainAfterAResetRemovedIt) {
     ui->updateProp(LightningBall, false);  // must not touch the removed badge
     ASSERT_NE(ui->getVideoBadge(), nullptr);
     EXPECT_EQ(ui->getVideoBadge()->getParent(), ui->findPropSlot(LightningBall));
+}
+
+// With a video loaded the video prop's slot carries the badge; a touch on any slot hides it, and
+// a level with no video item hides it at the next refresh.
+TEST_F(LevelDisplay, TheVideoBadgeShowsOnlyWithAVideoLoadedAndATouchHidesIt) {
+    unlockProp(FireBall, 1);
+    unlockProp(LightningBall, 0);
+    struct VideoReady : engine::HostReceiver {
+        VideoReady() { engine::HostCall::setHost(this); }
+        ~VideoReady() override { engine::HostCall::setHost(nullptr); }
+        bool onHostCall(const engine::HostCallInfo& call) override {
+            return call.result == engine::HostResult::Bool && call.method == "jniIsRewardedVideoReady";
+        }
+    } host;
+    GameUI* ui = openLevel(2);
+    ASSERT_NE(ui, nullptr);
+    GameManager::getInstance()->setGameVideoItem(LightningBall);
+    ui->updateProp(LightningBall, false);
+    ASSERT_NE(ui->getVideoBadge(), nullptr);
+    EXPECT_TRUE(ui->getVideoBadge()->isVisible());
+    EXPECT_EQ(ui->getVideoBadge()->getParent(), ui->findPropSlot(LightningBall));
+    EXPECT_EQ(ui->getVideoBadge()->getTag(), LightningBall);
+    auto* fire = dynamic_cast<engine::ui::Widget*>(find(ui->findPropSlot(FireBall), "Prop"));
+    ASSERT_NE(fire, nullptr);
+    ui->onTouchProp(fire, BaseUI::TouchType::Ended);
+    EXPECT_FALSE(ui->getVideoBadge()->isVisible());
+    ui->updateProp(LightningBall, false);
+    EXPECT_TRUE(ui->getVideoBadge()->isVisible());
+    GameManager::getInstance()->setGameVideoItem(NoItem);
+    ui->updateProp(FireBall, false);
+    EXPECT_FALSE(ui->getVideoBadge()->isVisible());
 }
 
 TEST_F(LevelDisplay, ThePropTipPointsAtTheOwnedPropAndResetsTheMissCount) {
