@@ -77,7 +77,7 @@ def game_ui():
         button("MusicBtn", (0, -120), "btn_music.png"),
         button("SoundBtn", (0, -230), "btn_sound.png"),
         button("HomeBtn", (0, -340), "btn_close.png"),
-        button("RetryBtn", (0, -450), "btn_ok.png")], visible=True)
+        button("RetryBtn", (0, -450), "btn_ok.png")], visible=False)
     top = node("Node", "GameTop", (0, 1340), [
         set_node,
         button("SetBtn", (60, 0), "btn_more.png"),
@@ -130,6 +130,16 @@ def card_ui(name):
 
 def prefab(name, clips, children=None):
     return layout(clips, name, children or [])
+
+
+def game_set_node():
+    # The settings panel grows in and shrinks away; closed, it is hidden, so its buttons take
+    # no touches.
+    doc = prefab("GameSetNode", [("show", 0, 15), ("hide", 15, 30)])
+    doc["root"]["frames"] = {"visible": [[0, True], [30, False]],
+                             "scale": [[0, 0.6], [15, 1], [30, 0.6]],
+                             "opacity": [[0, 0], [15, 255], [30, 0]]}
+    return doc
 
 
 def get_item_row(n):
@@ -199,7 +209,7 @@ def main():
     write_json("ui/GetItemUI.csb", get_item_ui())
     write_json("ui/NewItemUI.csb", card_ui("NewItemUI"))
     write_json("ui/RewardItemUI.csb", card_ui("RewardItemUI"))
-    write_json("prefabs/GameSetNode.csb", prefab("GameSetNode", [("show", 0, 15), ("hide", 15, 30)]))
+    write_json("prefabs/GameSetNode.csb", game_set_node())
     write_json("prefabs/PropNode.csb", prefab("PropNode", [("use", 0, 40)]))
     write_json("prefabs/VideoNode.csb", prefab("VideoNode", [("idle", 0, 60)],
                                                [image("Icon", (0, 0), "btn_video.png", touch=False,

@@ -216,6 +216,34 @@ TEST_F(LevelDisplay, TheSettingsPanelOpensOnlyWhileAimingAndRestoresTouchesOnlyF
     EXPECT_FALSE(ui->isSettingsOpen());
 }
 
+// The closed panel is hidden: a tap where its Home button stands gives nothing up (it reaches
+// the board below). It shows from the first frames of its opening and hides once its closing
+// clip has ended.
+TEST_F(LevelDisplay, TheClosedSettingsPanelTakesNoTouches) {
+    GameUI* ui = openLevel(2);
+    ASSERT_NE(ui, nullptr);
+    engine::Node* panel = find(ui->getUIPanel(), "SetNode");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible());
+    ui->onTouchKeyBack();
+    step(0.1f);  // mid-way through the 0.25 s opening
+    EXPECT_TRUE(panel->isVisible());
+    step(0.3f);
+    ASSERT_TRUE(ui->isSettingsOpen());
+    ui->onTouchKeyBack();
+    step(0.1f);  // still closing
+    EXPECT_TRUE(panel->isVisible());
+    step(0.3f);
+    EXPECT_FALSE(ui->isSettingsOpen());
+    EXPECT_FALSE(panel->isVisible());
+
+    const size_t before = stackFlags().size();
+    ASSERT_TRUE(press("HomeBtn"));
+    step(0.5f);
+    EXPECT_EQ(stackFlags().size(), before) << "no give-up screen";
+    EXPECT_FALSE(ui->isSettingsOpen());
+}
+
 // Home and Retry close the open panel and hand the level on; the panel's clip ending under
 // what they opened leaves the display untouchable.
 class SettingsButtons : public LevelDisplay, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
