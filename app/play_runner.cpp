@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/app_delegate.h"
+#include "app/guide_player.h"
 #include "data/storage_data.h"
 #include "data/storage_types.h"
 #include "engine/director.h"
@@ -177,6 +178,11 @@ private:
     bool settling_ = false;   // a shot is on its way; reported when the board waits again
     size_t cellsBefore_ = 0;
     void reportSettled();
+    // A shot the guide player aimed at a cell: counted and reported as the player's own.
+    void countGuidedShot(int colour, int x, int y);
+    GuidePlayer guidePlayer_{kTouchId,
+                             {[this] { step(); }, [this](const std::string& text) { line("%s", text.c_str()); },
+                              [this](int colour, int x, int y) { countGuidedShot(colour, x, y); }}};
     struct Aim {
         float degrees;
         Grid2D cell;
@@ -353,6 +359,15 @@ void Runner::reportSettled() {
          manager->gameInfo.score, static_cast<unsigned>(digest));
 }
 
+void Runner::countGuidedShot(int colour, int x, int y) {
+    GameModel* board = GameManager::getInstance()->getGameModel();
+    ++shots_;
+    swapTried_ = false;
+    line("shot %d: guided at cell (%d, %d), colour %d", shots_, x, y, colour);
+    settling_ = true;
+    cellsBefore_ = (board ? board->getAllBubbles().size() : 0) + 1;
+}
+
 void Runner::swap() {
     GameModel* board = GameManager::getInstance()->getGameModel();
     engine::Node* emitter = board ? board->findChildByNameDepthFirst("Emitter") : nullptr;
@@ -403,6 +418,7 @@ int Runner::run() {
         std::fprintf(err_, "glimwick: the game did not reach its title\n");
         return kNoLevel;
     }
+    guidePlayer_.presentNewItems();
     const int opened = openLevel();
     if (opened != kEnded) return opened;
     inLevel_ = true;
@@ -416,6 +432,7 @@ int Runner::run() {
             line("result: %s, %d stars, score %d, %d shots used, goal %d/%d, %ld frames", won ? "won" : "lost",
                  manager->gameInfo.stars, manager->gameInfo.score, manager->gameInfo.used, manager->gameInfo.found,
                  manager->gameInfo.target, frames_);
+            guidePlayer_.afterResult(won);
             return kEnded;
         }
         if (confirmTutorial()) continue;
@@ -425,6 +442,7 @@ int Runner::run() {
                            board->getCat()->getBubble() && manager->getGameUI() &&
                            manager->getGameUI()->isTouchAvailable();
         if (ready) reportSettled();
+        if (guidePlayer_.follow(ready)) continue;
         if (ready && waitFrames_ <= 0) {
             if (!options_.script.empty()) {
                 if (scriptAt_ < options_.script.size()) {

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/math.h"
+
+namespace quorvane::play {
+
+// The part of `glimwick play`'s automatic player that follows a tutorial guide as a player
+// would: while the guide's overlay holds the level it reads the current step and does what the
+// step points at, through the touch path: a tap where the step lets touches through, an aimed
+// shot at the board cell the finger points at, a tap on the node (the launcher, a prop slot) the
+// finger points at. It also settles, before a level opens, what the hub would have shown first:
+// the card of each newly unlocked item, which a prop guide needs before its prop can be chosen.
+class GuidePlayer {
+public:
+    struct Hooks {
+        std::function<void()> step;                   // runs one frame of the game
+        std::function<void(const std::string&)> say;  // prints one line of the run
+        // A guided shot has left the cat: its colour and the cell it was aimed at.
+        std::function<void(int colour, int x, int y)> shotFired;
+    };
+    // Tries on one step before the player stops following it (the run then shows the stall).
+    static constexpr int kTries = 3;
+    // Frames the success screen gets, after a won level, to advance the guide once more.
+    static constexpr int kAfterResultFrames = 60 * 20;
+
+    GuidePlayer(int touchId, Hooks hooks);
+
+    // True when a guide's overlay holds the level: the player has then acted on the step or let
+    // one frame pass, and the caller's own player does nothing this turn. `boardReady`: the board
+    // takes a shot now.
+    bool follow(bool boardReady);
+    // After the level's result: a won level's success screen gives a prop guide its last
+    // advance; the frames until the running guide has finished (bounded). A lost level leaves
+    // the guide to start again with the next attempt.
+    void afterResult(bool won);
+    // Before a level opens: each item the save holds as newly unlocked is shown on its card and
+    // confirmed, as the hub's pop-up queue would present it. False when a card did not open or
+    // close.
+    bool presentNewItems();
+
+private:
+    void tap(const engine::Vec2& at);
+    // A press and release at the point; whether a shot left the cat.
+    bool shot(const engine::Vec2& at);
+    // Reports a guide that has left since the last look.
+    void noteFinished();
+    // Steps until `done` answers true or `frames` have passed; whether it did.
+    bool waitFor(const std::function<bool()>& done, int frames);
+
+    int touchId_;
+    Hooks hooks_;
+    int watchedId_ = -1;  // the guide seen running, -1 none
+    std::string watchedKey_;
+    int triedId_ = -1;  // the step acted on last, and how often
+    int triedStep_ = -1;
+    int tries_ = 0;
+};
+
+}  // namespace quorvane::play
