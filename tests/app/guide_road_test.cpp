@@ -1,0 +1,154 @@
+// The level road with its tutorial guides: `glimwick play --auto` plays the shipped levels 1 to
+// 20 in order on one save, each as the next level to win, so that every guide that starts in a
+// level runs as the player meets it. No run may stall, and each guide the road reaches must be
+// finished and saved.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/play_runner.h"
+#include "data/storage_data.h"
+#include "engine/file_utils.h"
+#include "engine/settings_store.h"
+#include "scene/scene_manager.h"
+#include "tests/support/app_fixture.h"
+
+namespace quorvane::test {
+namespace {
+
+std::string readAll(std::FILE* file) {
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) text.append(buffer, n);
+    return text;
+}
+
+class GuideRoad : public testsupport::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        save = engine::FileUtils::getInstance().getWritablePath() + "guide-road/";
+        std::system(("rm -rf '" + save + "'").c_str());
+        ::mkdir(save.c_str(), 0700);
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        std::system(("rm -rf '" + save + "'").c_str());
+    }
+
+    int play(int level, unsigned seed) {
+        play::Options options;
+        options.level = level;
+        options.seed = seed;
+        options.automatic = true;
+        options.maxFrames = 60000;
+        options.saveDir = save;
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        const int code = play::run(options, out, err);
+        printed = readAll(out);
+        std::fclose(out);
+        std::fclose(err);
+        return code;
+    }
+
+    // The guide record as the save on disk holds it: {"state": ..., "step": ...}.
+    int storedGuideState(int id) {
+        engine::SettingsStore::setFilePath(save + engine::SettingsStore::kFileName);
+        rapidjson::Document record;
+        record.Parse(settings().getStringForKey("guide_" + std::to_string(id)).c_str());
+        return record.IsObject() && record.HasMember("state") && record["state"].IsInt() ? record["state"].GetInt()
+                                                                                        : -1;
+    }
+
+    // A level the automatic player cannot win yet is recorded won in the save as the game
+    // records a win, so that the road goes on to the levels after it.
+    void recordWin(int level) {
+        engine::FileUtils::getInstance().setWritablePath(save);
+        engine::SettingsStore::setFilePath(save + engine::SettingsStore::kFileName);
+        boot();
+        // The boot screen would load the save too; it leaves first.
+        SceneManager::getInstance()->removeAllUI(nullptr);
+        loadSaveState();
+        StorageData::getInstance()->successLevel(level, false, 1);
+        ASSERT_TRUE(settings().flushNow());
+        shutdown();
+        resetAll();
+    }
+
+    std::string save;
+    std::string printed;
+};
+
+struct GuideOnTheRoad {
+    int id;
+    int level;
+    const char* key;
+    std::vector<const char*> lines;  // what the player does for it, in order
+};
+
+TEST_F(GuideRoad, LevelsOneToTwentyInOrderOnOneSaveRunEveryInLevelGuideToItsEnd) {
+    const std::vector<GuideOnTheRoad> guides = {
+        {0, 1, "Intro", {"guide Intro step 1: tap on the dialog"}},
+        {1, 2, "Swap", {"guide Swap step 1: tap on GameUI/BubbleEmitter/Emitter", "guide Swap step 2: shot at cell (5, 9)"}},
+        {2, 3, "Aim", {"guide Aim step 1: shot at cell (4, 10)", "guide Aim step 3: shot at cell (6, 10)"}},
+        {3, 8, "RainbowBall",
+         {"new item RainbowBall shown and confirmed", "guide RainbowBall step 1: tap on GameUI/CDPanel/RainbowBall/Prop",
+          "guide RainbowBall step 2: shot at cell (5, 10)"}},
+        {4, 15, "FireBall",
+         {"new item FireBall shown and confirmed", "guide FireBall step 1: tap on GameUI/CDPanel/FireBall/Prop",
+          "guide FireBall step 2: shot at cell (0, 4)"}},
+        {5, 20, "LightningBall",
+         {"new item LightningBall shown and confirmed",
+          "guide LightningBall step 1: tap on GameUI/CDPanel/LightningBall/Prop",
+          "guide LightningBall step 2: shot at cell (5, 10)"}},
+    };
+    // The witch level is not won by the automatic player yet (see the play runner's tests).
+    const std::set<int> notWonYet = {17};
+    const unsigned kSeeds = 5;
+
+    for (int level = 1; level <= 20; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        std::string road;  // every run of this level
+        bool won = false;
+        const unsigned seeds = notWonYet.count(level) ? 1 : kSeeds;
+        for (unsigned seed = 1; seed <= seeds && !won; ++seed) {
+            // A stall (the run out of frames) is a guide or a screen that waits forever.
+            ASSERT_EQ(play(level, seed), play::kEnded) << printed.substr(printed.size() > 3000 ? printed.size() - 3000 : 0);
+            EXPECT_EQ(printed.find("nothing the player does advances it"), std::string::npos) << printed;
+            won = printed.find("result: won") != std::string::npos;
+            road += printed;
+        }
+        if (!won && notWonYet.count(level)) {
+            recordWin(level);
+            won = true;
+        }
+        ASSERT_TRUE(won) << road.substr(road.rfind("glimwick: frame"));
+
+        for (const GuideOnTheRoad& guide : guides) {
+            if (guide.level != level) continue;
+            SCOPED_TRACE(guide.key);
+            size_t at = 0;
+            for (const char* line : guide.lines) {
+                at = road.find(line, at);
+                EXPECT_NE(at, std::string::npos) << line << "\n" << road;
+                if (at == std::string::npos) break;
+            }
+            EXPECT_NE(road.find(std::string("guide ") + guide.key + " finished"), std::string::npos) << road;
+            EXPECT_EQ(storedGuideState(guide.id), 10);
+        }
+    }
+    // The level start screen's and the hub's guides do not start inside a level.
+    for (int id : {6, 7}) EXPECT_EQ(storedGuideState(id), 13) << id;
+}
+
+}  // namespace
+}  // namespace quorvane::test
