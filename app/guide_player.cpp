@@ -77,25 +77,21 @@ bool inLevelOnTop() {
 
 GuidePlayer::GuidePlayer(int touchId, Hooks hooks) : touchId_(touchId), hooks_(std::move(hooks)) {}
 
-void GuidePlayer::tap(const engine::Vec2& at) {
-    engine::Director* director = engine::Director::getInstance();
-    director->queueTouchBegan(touchId_, at);
-    director->queueTouchEnded(touchId_, at);
-    hooks_.step();
-}
-
-bool GuidePlayer::shot(const engine::Vec2& at) {
+void GuidePlayer::touch(const engine::Vec2& at, bool held, const std::string& aim) {
     GameManager* manager = GameManager::getInstance();
-    GameModel* board = manager->getGameModel();
-    if (!board) return false;
-    const size_t flying = board->getRunBubbles().size();
-    // The board aims at the press and shoots at it on release; the guide ignores the drag.
+    const GameModel* board = manager->getGameModel();
+    const Bubble* bubble = board && board->getCat() ? board->getCat()->getBubble() : nullptr;
+    const int colour = bubble ? bubble->getType() : -1;
+    const size_t flying = board ? board->getRunBubbles().size() : 0;
     engine::Director* director = engine::Director::getInstance();
     director->queueTouchBegan(touchId_, at);
-    hooks_.step();
+    if (held) hooks_.step();
     director->queueTouchEnded(touchId_, at);
     hooks_.step();
-    return board->getRunBubbles().size() > flying || manager->getGameState() != game::Ready;
+    // A touch that the step lets on to the game may shoot, whatever it was meant for.
+    board = manager->getGameModel();
+    const bool shot = board && (board->getRunBubbles().size() > flying || manager->getGameState() == game::Shooting);
+    if (shot && hooks_.shotFired) hooks_.shotFired(colour, aim);
 }
 
 bool GuidePlayer::waitFor(const std::function<bool()>& done, int frames) {
@@ -158,28 +154,24 @@ bool GuidePlayer::follow(bool boardReady) {
     if (fingerType == "grid2d") {
         const int x = JsonTool::GetInt(*pos, "g2d_x", 0);
         const int y = JsonTool::GetInt(*pos, "g2d_y", 0);
-        const engine::Vec2 centre = GameManager::getInstance()->convertToPosition(x, y, true);
         char cell[64];
-        std::snprintf(cell, sizeof(cell), "(%d, %d)", x, y);
-        GameModel* board = GameManager::getInstance()->getGameModel();
-        const Bubble* held = board && board->getCat() ? board->getCat()->getBubble() : nullptr;
-        const int colour = held ? held->getType() : -1;
-        hooks_.say(format("guide %s step %d: shot at cell %s", key, at, cell));
-        if (shot(centre) && hooks_.shotFired) hooks_.shotFired(colour, x, y);
+        std::snprintf(cell, sizeof(cell), "cell (%d, %d)", x, y);
+        hooks_.say(format("guide %s step %d: shot at %s", key, at, cell));
+        touch(GameManager::getInstance()->convertToPosition(x, y, true), true, cell);
     } else if (finger && fingerType == "node" && guides->getOperaNode()) {
         const engine::Vec2 centre = guides->getOperaNode()->convertToWorldSpaceAR(engine::Vec2());
         hooks_.say(format("guide %s step %d: tap on %s", key, at, targetPath(pos)));
-        tap(centre);
+        touch(centre, false, point(centre));
     } else if (finger && overlay->getFinger()) {
         const engine::Vec2 tip = overlay->convertToWorldSpace(overlay->getFinger()->getPosition());
         hooks_.say(format("guide %s step %d: tap where the finger points, %s", key, at, point(tip)));
-        tap(tip);
+        touch(tip, false, point(tip));
     } else {
         // Nothing pointed at: a tap on the dialog.
         const engine::Node* dialog = overlay->getDialog();
         const engine::Vec2 spot = dialog ? overlay->convertToWorldSpace(dialog->getPosition()) : engine::Vec2();
         hooks_.say(format("guide %s step %d: tap on the dialog, %s", key, at, point(spot)));
-        tap(spot);
+        touch(spot, false, point(spot));
     }
     if (tries_ == kTries && guides->getGuide() == guide && guide->step == at && overlay->isVisible()) {
         hooks_.say(format("guide %s step %d: %s", key, at, "nothing the player does advances it"));
@@ -212,7 +204,7 @@ bool GuidePlayer::presentNewItems() {
         card->retain();
         const bool shown = waitFor([card] { return card->isTouchAvailable(); }, kCardFrames);
         engine::Node* confirm = shown ? card->findChildByNameDepthFirst("ConfirmBtn") : nullptr;
-        if (confirm) tap(confirm->convertToWorldSpaceAR(engine::Vec2()));
+        if (confirm) touch(confirm->convertToWorldSpaceAR(engine::Vec2()), false, std::string());
         const bool closed = confirm && waitFor([card] { return card->getParent() == nullptr; }, kCardFrames);
         card->release();
         if (!closed) {

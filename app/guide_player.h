@@ -18,8 +18,8 @@ public:
     struct Hooks {
         std::function<void()> step;                   // runs one frame of the game
         std::function<void(const std::string&)> say;  // prints one line of the run
-        // A guided shot has left the cat: its colour and the cell it was aimed at.
-        std::function<void(int colour, int x, int y)> shotFired;
+        // A touch of the guide player has shot: the bubble's colour and where it was aimed.
+        std::function<void(int colour, const std::string& aim)> shotFired;
     };
     // Tries on one step before the player stops following it (the run then shows the stall).
     static constexpr int kTries = 3;
@@ -42,9 +42,9 @@ public:
     bool presentNewItems();
 
 private:
-    void tap(const engine::Vec2& at);
-    // A press and release at the point; whether a shot left the cat.
-    bool shot(const engine::Vec2& at);
+    // A press and a release at the point, in one frame (a tap) or a frame apart (a shot: the
+    // board aims at the press). A shot that leaves the cat is handed to shotFired.
+    void touch(const engine::Vec2& at, bool held, const std::string& aim);
     // Reports a guide that has left since the last look.
     void noteFinished();
     // Steps until `done` answers true or `frames` have passed; whether it did.

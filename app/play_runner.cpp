@@ -178,11 +178,11 @@ private:
     bool settling_ = false;   // a shot is on its way; reported when the board waits again
     size_t cellsBefore_ = 0;
     void reportSettled();
-    // A shot the guide player aimed at a cell: counted and reported as the player's own.
-    void countGuidedShot(int colour, int x, int y);
+    // A shot of the guide player's: counted and reported as the player's own.
+    void countGuidedShot(int colour, const std::string& aim);
     GuidePlayer guidePlayer_{kTouchId,
                              {[this] { step(); }, [this](const std::string& text) { line("%s", text.c_str()); },
-                              [this](int colour, int x, int y) { countGuidedShot(colour, x, y); }}};
+                              [this](int colour, const std::string& aim) { countGuidedShot(colour, aim); }}};
     struct Aim {
         float degrees;
         Grid2D cell;
@@ -359,11 +359,11 @@ void Runner::reportSettled() {
          manager->gameInfo.score, static_cast<unsigned>(digest));
 }
 
-void Runner::countGuidedShot(int colour, int x, int y) {
+void Runner::countGuidedShot(int colour, const std::string& aim) {
     GameModel* board = GameManager::getInstance()->getGameModel();
     ++shots_;
     swapTried_ = false;
-    line("shot %d: guided at cell (%d, %d), colour %d", shots_, x, y, colour);
+    line("shot %d: guided at %s, colour %d", shots_, aim.c_str(), colour);
     settling_ = true;
     cellsBefore_ = (board ? board->getAllBubbles().size() : 0) + 1;
 }

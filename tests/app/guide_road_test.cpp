@@ -150,5 +150,33 @@ TEST_F(GuideRoad, LevelsOneToTwentyInOrderOnOneSaveRunEveryInLevelGuideToItsEnd)
     for (int id : {6, 7}) EXPECT_EQ(storedGuideState(id), 13) << id;
 }
 
+// A step whose cell lies far below the board: the player's shots at it never leave the cat. It
+// is tried a few times, then left, and the run shows the stall instead of hiding it.
+TEST_F(GuideRoad, AStepNoActionCanAnswerIsTriedThenLeftAndTheRunEndsOutOfFrames) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/app/fixtures/unreachable_guide");
+    play::Options options;
+    options.level = 1;
+    options.automatic = true;
+    options.maxFrames = 900;
+    options.saveDir = save;
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(play::run(options, out, err), play::kOutOfFrames);
+    printed = readAll(out);
+    std::fclose(out);
+    std::fclose(err);
+    size_t tries = 0;
+    for (size_t at = printed.find("guide Intro step 1: shot at cell (5, 60)"); at != std::string::npos;
+         at = printed.find("guide Intro step 1: shot at cell (5, 60)", at + 1)) {
+        ++tries;
+    }
+    EXPECT_EQ(tries, 3u) << printed;
+    const size_t left = printed.find("guide Intro step 1: nothing the player does advances it");
+    ASSERT_NE(left, std::string::npos) << printed;
+    // The automatic player takes over; the overlay keeps its presses away from the board.
+    EXPECT_NE(printed.find("not taken", left), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("guide Intro finished"), std::string::npos) << printed;
+}
+
 }  // namespace
 }  // namespace quorvane::test
