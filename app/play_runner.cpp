@@ -442,7 +442,8 @@ int Runner::run() {
                            board->getCat()->getBubble() && manager->getGameUI() &&
                            manager->getGameUI()->isTouchAvailable();
         if (ready) reportSettled();
-        if (guidePlayer_.follow(ready)) continue;
+        const bool playing = options_.automatic || !options_.script.empty();
+        if (playing && guidePlayer_.follow(ready)) continue;
         if (ready && waitFrames_ <= 0) {
             if (!options_.script.empty()) {
                 if (scriptAt_ < options_.script.size()) {
