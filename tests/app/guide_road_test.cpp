@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,13 +36,16 @@ class GuideRoad : public testsupport::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        save = engine::FileUtils::getInstance().getWritablePath() + "guide-road/";
+        // A run moves the writable folder to its save; it goes back after the test.
+        root = engine::FileUtils::getInstance().getWritablePath();
+        save = root + "guide-road/";
         std::system(("rm -rf '" + save + "'").c_str());
-        ::mkdir(save.c_str(), 0700);
+        ASSERT_EQ(::mkdir(save.c_str(), 0700), 0) << save;
     }
     void TearDown() override {
         AppFixture::TearDown();
         std::system(("rm -rf '" + save + "'").c_str());
+        engine::FileUtils::getInstance().setWritablePath(root);
     }
 
     int play(int level, unsigned seed) {
@@ -69,21 +73,26 @@ protected:
                                                                                         : -1;
     }
 
-    // A level the automatic player cannot win yet is recorded won in the save as the game
-    // records a win, so that the road goes on to the levels after it.
-    void recordWin(int level) {
+    // The game booted on the road's save, the change made and written, the game gone again.
+    void changeSave(const std::function<void(StorageData*)>& change) {
         engine::FileUtils::getInstance().setWritablePath(save);
         engine::SettingsStore::setFilePath(save + engine::SettingsStore::kFileName);
         boot();
         // The boot screen would load the save too; it leaves first.
         SceneManager::getInstance()->removeAllUI(nullptr);
         loadSaveState();
-        StorageData::getInstance()->successLevel(level, false, 1);
+        change(StorageData::getInstance());
         ASSERT_TRUE(settings().flushNow());
         shutdown();
         resetAll();
     }
+    // A level the automatic player cannot win yet is recorded won in the save as the game
+    // records a win, so that the road goes on to the levels after it.
+    void recordWin(int level) {
+        changeSave([level](StorageData* storage) { storage->successLevel(level, false, 1); });
+    }
 
+    std::string root;
     std::string save;
     std::string printed;
 };
@@ -176,6 +185,30 @@ TEST_F(GuideRoad, AStepNoActionCanAnswerIsTriedThenLeftAndTheRunEndsOutOfFrames)
     // The automatic player takes over; the overlay keeps its presses away from the board.
     EXPECT_NE(printed.find("not taken", left), std::string::npos) << printed;
     EXPECT_EQ(printed.find("guide Intro finished"), std::string::npos) << printed;
+}
+
+// A save whose first fifteen levels were won without a visit to the hub holds two props newly
+// unlocked: both cards are shown, in item order, before the level opens, and only once.
+TEST_F(GuideRoad, EveryNewlyUnlockedItemIsShownAndConfirmedBeforeTheLevelOpens) {
+    changeSave([](StorageData* storage) {
+        for (int level = 1; level <= 15; ++level) storage->successLevel(level, false, 1);
+    });
+    ASSERT_EQ(play(16, 1), play::kEnded);
+    const size_t rainbow = printed.find("new item RainbowBall shown and confirmed");
+    const size_t fire = printed.find("new item FireBall shown and confirmed");
+    const size_t level = printed.find("shows GameUI (3)");
+    ASSERT_NE(rainbow, std::string::npos) << printed;
+    ASSERT_NE(fire, std::string::npos) << printed;
+    EXPECT_LT(rainbow, fire);
+    EXPECT_LT(fire, level);
+    EXPECT_EQ(printed.find("new item LightningBall"), std::string::npos) << printed;
+    // Shown once: the next run has nothing new to show.
+    ASSERT_EQ(play(16, 2), play::kEnded);
+    EXPECT_EQ(printed.find("new item"), std::string::npos) << printed;
+    changeSave([](StorageData* storage) {
+        for (ItemID prop : {RainbowBall, FireBall}) EXPECT_EQ(storage->getItem(prop)->state, 13) << prop;
+        EXPECT_EQ(storage->getItem(LightningBall)->state, 12);
+    });
 }
 
 }  // namespace
