@@ -7,12 +7,13 @@
 
 namespace quorvane::play {
 
-// The part of `glimwick play`'s automatic player that follows a tutorial guide as a player
-// would: while the guide's overlay holds the level it reads the current step and does what the
-// step points at, through the touch path: a tap where the step lets touches through, an aimed
-// shot at the board cell the finger points at, a tap on the node (the launcher, a prop slot) the
-// finger points at. It also settles, before a level opens, what the hub would have shown first:
-// the card of each newly unlocked item, which a prop guide needs before its prop can be chosen.
+// The part of `glimwick play`'s player that follows a tutorial guide as a person would: while
+// the guide's overlay holds the level it reads the current step and does what the step points
+// at, through the touch path: an aimed shot at the board cell the finger points at, a tap on the
+// node (the launcher, a prop slot) or the spot the finger points at, or, with nothing pointed
+// at, a tap on the dialog. It also settles, before a level opens, what the hub would have shown
+// first: the card of each newly unlocked item, without which a prop guide's prop cannot be
+// chosen.
 class GuidePlayer {
 public:
     struct Hooks {
@@ -33,7 +34,7 @@ public:
     // takes a shot now.
     bool follow(bool boardReady);
     // After the level's result: a won level's success screen gives a prop guide its last
-    // advance; the frames until the running guide has finished (bounded). A lost level leaves
+    // advance, so the frames run on until the guide has finished (bounded). A lost level leaves
     // the guide to start again with the next attempt.
     void afterResult(bool won);
     // Before a level opens: each item the save holds as newly unlocked is shown on its card and
