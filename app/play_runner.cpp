@@ -15,6 +15,7 @@
 
 #include "app/app_delegate.h"
 #include "app/auto_aim.h"
+#include "app/guide_player.h"
 #include "app/touch_player.h"
 #include "data/storage_data.h"
 #include "data/storage_types.h"
@@ -161,6 +162,11 @@ private:
     size_t cellsBefore_ = 0;
     void reportSettled();
     std::vector<AimCell> sweep_;  // what the aim line marked across the last sweep
+    // A shot of the guide player's: counted and reported as the player's own.
+    void countGuidedShot(int colour, const std::string& aim);
+    GuidePlayer guidePlayer_{kTouchId,
+                             {[this] { step(); }, [this](const std::string& text) { line("%s", text.c_str()); },
+                              [this](int colour, const std::string& aim) { countGuidedShot(colour, aim); }}};
 };
 
 void Runner::line(const char* format, ...) {
@@ -374,6 +380,15 @@ void Runner::reportSettled() {
          manager->gameInfo.score, static_cast<unsigned>(digest));
 }
 
+void Runner::countGuidedShot(int colour, const std::string& aim) {
+    GameModel* board = GameManager::getInstance()->getGameModel();
+    ++shots_;
+    swapTried_ = false;
+    line("shot %d: guided at %s, colour %d", shots_, aim.c_str(), colour);
+    settling_ = true;
+    cellsBefore_ = (board ? board->getAllBubbles().size() : 0) + 1;
+}
+
 void Runner::swap() {
     GameModel* board = GameManager::getInstance()->getGameModel();
     engine::Node* emitter = board ? board->findChildByNameDepthFirst("Emitter") : nullptr;
@@ -424,6 +439,7 @@ int Runner::run() {
         std::fprintf(err_, "glimwick: the game did not reach its title\n");
         return kNoLevel;
     }
+    guidePlayer_.presentNewItems();
     const int opened = openLevel();
     if (opened != kEnded) return opened;
     inLevel_ = true;
@@ -437,6 +453,7 @@ int Runner::run() {
             line("result: %s, %d stars, score %d, %d shots used, goal %d/%d, %ld frames", won ? "won" : "lost",
                  manager->gameInfo.stars, manager->gameInfo.score, manager->gameInfo.used, manager->gameInfo.found,
                  manager->gameInfo.target, frames_);
+            guidePlayer_.afterResult(won);
             return options_.fromStart ? onToEndScreen() : kEnded;
         }
         if (confirmTutorial()) continue;
@@ -446,6 +463,8 @@ int Runner::run() {
                            board->getCat()->getBubble() && manager->getGameUI() &&
                            manager->getGameUI()->isTouchAvailable();
         if (ready) reportSettled();
+        const bool playing = options_.automatic || !options_.script.empty();
+        if (playing && guidePlayer_.follow(ready)) continue;
         if (ready && waitFrames_ <= 0) {
             if (!options_.script.empty()) {
                 if (scriptAt_ < options_.script.size()) {

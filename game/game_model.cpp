@@ -15,6 +15,7 @@
 #include "game/devil.h"
 #include "game/emitter.h"
 #include "game/game_manager.h"
+#include "scene/guide_manager.h"
 #include "scene/sound_manager.h"
 #include "scene/ui_tool.h"
 
@@ -225,6 +226,23 @@ void GameModel::onTouchEnded(engine::Touch*, engine::Event*) {
         }
     }
     touch.reset();
+}
+
+// --- the tutorial guide --------------------------------------------------------------------
+
+bool GameModel::isGuiding(int id) const {
+    const GuideManager* guides = GuideManager::getInstance();
+    return guides && guides->isGuiding(id);
+}
+
+bool GameModel::clickGuide(int id, int step) const {
+    const GuideManager* guides = GuideManager::getInstance();
+    return guides && guides->clickGuide(id, step);
+}
+
+void GameModel::guideStep() {
+    // The board's guided actions continue nothing when a hiding step closes the overlay.
+    if (GuideManager* guides = GuideManager::getInstance()) guides->onStep([] {});
 }
 
 bool GameModel::isCanTouch() const { return manager()->isGaming() && !isChanging && !rotating; }

@@ -383,12 +383,12 @@ public:
 protected:
     GameModel();
 
-    // The tutorial guide's answers. No guide runs until the guide manager lands; these are
-    // where the board asks it.
-    // TODO(guides): GuideManager::isGuiding, clickGuide and onStep.
-    virtual bool isGuiding(int /*id*/) const { return false; }
-    virtual bool clickGuide(int /*id*/, int /*step*/) const { return false; }
-    virtual void guideStep() {}
+    // What the board asks the tutorial guide manager: whether a guide (or its overlay) runs,
+    // whether the guided action is the running guide's current step, and the advance after the
+    // board has performed it. Virtual so that a test board can answer for a guide of its own.
+    virtual bool isGuiding(int id) const;
+    virtual bool clickGuide(int id, int step) const;
+    virtual void guideStep();
 
     // The launcher's current bubble goes to the cat; the cat's callback readies the shot.
     void takeShotBubble();

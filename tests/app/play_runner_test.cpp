@@ -165,8 +165,10 @@ TEST_F(PlayRun, TheMainJobTapsTheTitleIntoLevelOneAndConfirmsItsTutorial) {
     ASSERT_TRUE(play::parseArgs(0, nullptr, options, error));
     options.maxFrames = 700;
     EXPECT_EQ(runPlay(options), play::kOutOfFrames);
+    // The first level's guide waits for a tap on its dialog, which also shoots.
     for (const char* line : {"play level 1", "shows MainUI (2)", "shows GameUI (3)", "shows TutorialUI (46)",
-                             "tutorial confirmed", "shot 1: angle"}) {
+                             "tutorial confirmed", "guide Intro step 1: tap on the dialog", "shot 1: guided at",
+                             "guide Intro finished", "shot 2: angle"}) {
         EXPECT_TRUE(said(line)) << line << "\n" << printed;
     }
 }

@@ -26,6 +26,7 @@
 #include "engine/timeline.h"
 #include "engine/ui_layout.h"
 #include "engine/widget.h"
+#include "game/emitter.h"
 #include "game/game_manager.h"
 #include "scene/guide_manager.h"
 #include "scene/guide_ui.h"
@@ -221,14 +222,20 @@ TEST_F(Guides, TheDataFitsTheRecordsTheDialogTheFingerAndTheLayouts) {
             const rapidjson::Value& target = pos["target"];
             ASSERT_TRUE(target.IsArray() && target.Size() >= 2);
             const std::string layout = target[0].GetString();
-            const std::string file = "ui/" + layout + ".csb";
+            std::string file = "ui/" + layout + ".csb";
+            rapidjson::SizeType first = 1;
+            if (layout == "GameUI" && std::string(target[1].GetString()) == "BubbleEmitter") {
+                // The launcher is the board's, built from its own layout.
+                file = Emitter::kLayout;
+                first = 2;
+            }
             if (!engine::FileUtils::getInstance().isFileExist(file)) {
                 EXPECT_TRUE(layoutsToCome.count(layout)) << layout;
                 continue;
             }
             engine::Node* node = engine::LayoutLoader::load(file);
             ASSERT_NE(node, nullptr) << file;
-            for (rapidjson::SizeType i = 1; node && i < target.Size(); ++i) {
+            for (rapidjson::SizeType i = first; node && i < target.Size(); ++i) {
                 node = node->findChildByNameDepthFirst(target[i].GetString());
                 EXPECT_NE(node, nullptr) << target[i].GetString();
             }

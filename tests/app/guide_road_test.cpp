@@ -1,0 +1,215 @@
+// The level road with its tutorial guides: `glimwick play --auto` plays the shipped levels 1 to
+// 20 in order on one save, each as the next level to win, so that every guide that starts in a
+// level runs as the player meets it. No run may stall, and each guide the road reaches must be
+// finished and saved.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/play_runner.h"
+#include "data/storage_data.h"
+#include "engine/file_utils.h"
+#include "engine/settings_store.h"
+#include "scene/scene_manager.h"
+#include "tests/support/app_fixture.h"
+
+namespace quorvane::test {
+namespace {
+
+std::string readAll(std::FILE* file) {
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) text.append(buffer, n);
+    return text;
+}
+
+class GuideRoad : public testsupport::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        // A run moves the writable folder to its save; it goes back after the test.
+        root = engine::FileUtils::getInstance().getWritablePath();
+        save = root + "guide-road/";
+        std::system(("rm -rf '" + save + "'").c_str());
+        ASSERT_EQ(::mkdir(save.c_str(), 0700), 0) << save;
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        std::system(("rm -rf '" + save + "'").c_str());
+        engine::FileUtils::getInstance().setWritablePath(root);
+    }
+
+    int play(int level, unsigned seed) {
+        play::Options options;
+        options.level = level;
+        options.seed = seed;
+        options.automatic = true;
+        options.maxFrames = 60000;
+        options.saveDir = save;
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        const int code = play::run(options, out, err);
+        printed = readAll(out);
+        std::fclose(out);
+        std::fclose(err);
+        return code;
+    }
+
+    // The guide record as the save on disk holds it: {"state": ..., "step": ...}.
+    int storedGuideState(int id) {
+        engine::SettingsStore::setFilePath(save + engine::SettingsStore::kFileName);
+        rapidjson::Document record;
+        record.Parse(settings().getStringForKey("guide_" + std::to_string(id)).c_str());
+        return record.IsObject() && record.HasMember("state") && record["state"].IsInt() ? record["state"].GetInt()
+                                                                                        : -1;
+    }
+
+    // The game booted on the road's save, the change made and written, the game gone again.
+    void changeSave(const std::function<void(StorageData*)>& change) {
+        engine::FileUtils::getInstance().setWritablePath(save);
+        engine::SettingsStore::setFilePath(save + engine::SettingsStore::kFileName);
+        boot();
+        // The boot screen would load the save too; it leaves first.
+        SceneManager::getInstance()->removeAllUI(nullptr);
+        loadSaveState();
+        change(StorageData::getInstance());
+        ASSERT_TRUE(settings().flushNow());
+        shutdown();
+        resetAll();
+    }
+    // A level the automatic player cannot win yet is recorded won in the save as the game
+    // records a win, so that the road goes on to the levels after it.
+    void recordWin(int level) {
+        changeSave([level](StorageData* storage) { storage->successLevel(level, false, 1); });
+    }
+
+    std::string root;
+    std::string save;
+    std::string printed;
+};
+
+struct GuideOnTheRoad {
+    int id;
+    int level;
+    const char* key;
+    std::vector<const char*> lines;  // what the player does for it, in order
+};
+
+TEST_F(GuideRoad, LevelsOneToTwentyInOrderOnOneSaveRunEveryInLevelGuideToItsEnd) {
+    const std::vector<GuideOnTheRoad> guides = {
+        {0, 1, "Intro", {"guide Intro step 1: tap on the dialog"}},
+        {1, 2, "Swap", {"guide Swap step 1: tap on GameUI/BubbleEmitter/Emitter", "guide Swap step 2: shot at cell (5, 9)"}},
+        {2, 3, "Aim", {"guide Aim step 1: shot at cell (4, 10)", "guide Aim step 3: shot at cell (6, 10)"}},
+        {3, 8, "RainbowBall",
+         {"new item RainbowBall shown and confirmed", "guide RainbowBall step 1: tap on GameUI/CDPanel/RainbowBall/Prop",
+          "guide RainbowBall step 2: shot at cell (5, 10)"}},
+        {4, 15, "FireBall",
+         {"new item FireBall shown and confirmed", "guide FireBall step 1: tap on GameUI/CDPanel/FireBall/Prop",
+          "guide FireBall step 2: shot at cell (0, 4)"}},
+        {5, 20, "LightningBall",
+         {"new item LightningBall shown and confirmed",
+          "guide LightningBall step 1: tap on GameUI/CDPanel/LightningBall/Prop",
+          "guide LightningBall step 2: shot at cell (5, 10)"}},
+    };
+    // The witch level is not won by the automatic player yet (see the play runner's tests).
+    const std::set<int> notWonYet = {17};
+    const unsigned kSeeds = 5;
+
+    for (int level = 1; level <= 20; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        std::string road;  // every run of this level
+        bool won = false;
+        const unsigned seeds = notWonYet.count(level) ? 1 : kSeeds;
+        for (unsigned seed = 1; seed <= seeds && !won; ++seed) {
+            // A stall (the run out of frames) is a guide or a screen that waits forever.
+            ASSERT_EQ(play(level, seed), play::kEnded) << printed.substr(printed.size() > 3000 ? printed.size() - 3000 : 0);
+            EXPECT_EQ(printed.find("nothing the player does advances it"), std::string::npos) << printed;
+            won = printed.find("result: won") != std::string::npos;
+            road += printed;
+        }
+        if (!won && notWonYet.count(level)) {
+            recordWin(level);
+            won = true;
+        }
+        ASSERT_TRUE(won) << road.substr(road.rfind("glimwick: frame"));
+
+        for (const GuideOnTheRoad& guide : guides) {
+            if (guide.level != level) continue;
+            SCOPED_TRACE(guide.key);
+            size_t at = 0;
+            for (const char* line : guide.lines) {
+                at = road.find(line, at);
+                EXPECT_NE(at, std::string::npos) << line << "\n" << road;
+                if (at == std::string::npos) break;
+            }
+            EXPECT_NE(road.find(std::string("guide ") + guide.key + " finished"), std::string::npos) << road;
+            EXPECT_EQ(storedGuideState(guide.id), 10);
+        }
+    }
+    // The level start screen's and the hub's guides do not start inside a level.
+    for (int id : {6, 7}) EXPECT_EQ(storedGuideState(id), 13) << id;
+}
+
+// A step whose cell lies far below the board: the player's shots at it never leave the cat. It
+// is tried a few times, then left, and the run shows the stall instead of hiding it.
+TEST_F(GuideRoad, AStepNoActionCanAnswerIsTriedThenLeftAndTheRunEndsOutOfFrames) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/app/fixtures/unreachable_guide");
+    play::Options options;
+    options.level = 1;
+    options.automatic = true;
+    options.maxFrames = 900;
+    options.saveDir = save;
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(play::run(options, out, err), play::kOutOfFrames);
+    printed = readAll(out);
+    std::fclose(out);
+    std::fclose(err);
+    size_t tries = 0;
+    for (size_t at = printed.find("guide Intro step 1: shot at cell (5, 60)"); at != std::string::npos;
+         at = printed.find("guide Intro step 1: shot at cell (5, 60)", at + 1)) {
+        ++tries;
+    }
+    EXPECT_EQ(tries, 3u) << printed;
+    const size_t left = printed.find("guide Intro step 1: nothing the player does advances it");
+    ASSERT_NE(left, std::string::npos) << printed;
+    // The automatic player takes over; the overlay keeps its presses away from the board.
+    EXPECT_NE(printed.find("not taken", left), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("guide Intro finished"), std::string::npos) << printed;
+}
+
+// A save whose first fifteen levels were won without a visit to the hub holds two props newly
+// unlocked: both cards are shown, in item order, before the level opens, and only once.
+TEST_F(GuideRoad, EveryNewlyUnlockedItemIsShownAndConfirmedBeforeTheLevelOpens) {
+    changeSave([](StorageData* storage) {
+        for (int level = 1; level <= 15; ++level) storage->successLevel(level, false, 1);
+    });
+    ASSERT_EQ(play(16, 1), play::kEnded);
+    const size_t rainbow = printed.find("new item RainbowBall shown and confirmed");
+    const size_t fire = printed.find("new item FireBall shown and confirmed");
+    const size_t level = printed.find("shows GameUI (3)");
+    ASSERT_NE(rainbow, std::string::npos) << printed;
+    ASSERT_NE(fire, std::string::npos) << printed;
+    EXPECT_LT(rainbow, fire);
+    EXPECT_LT(fire, level);
+    EXPECT_EQ(printed.find("new item LightningBall"), std::string::npos) << printed;
+    // Shown once: the next run has nothing new to show.
+    ASSERT_EQ(play(16, 2), play::kEnded);
+    EXPECT_EQ(printed.find("new item"), std::string::npos) << printed;
+    changeSave([](StorageData* storage) {
+        for (ItemID prop : {RainbowBall, FireBall}) EXPECT_EQ(storage->getItem(prop)->state, 13) << prop;
+        EXPECT_EQ(storage->getItem(LightningBall)->state, 12);
+    });
+}
+
+}  // namespace
+}  // namespace quorvane::test
