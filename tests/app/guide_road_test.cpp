@@ -86,11 +86,6 @@ protected:
         shutdown();
         resetAll();
     }
-    // A level the automatic player cannot win yet is recorded won in the save as the game
-    // records a win, so that the road goes on to the levels after it.
-    void recordWin(int level) {
-        changeSave([level](StorageData* storage) { storage->successLevel(level, false, 1); });
-    }
 
     std::string root;
     std::string save;
@@ -120,25 +115,18 @@ TEST_F(GuideRoad, LevelsOneToTwentyInOrderOnOneSaveRunEveryInLevelGuideToItsEnd)
           "guide LightningBall step 1: tap on GameUI/CDPanel/LightningBall/Prop",
           "guide LightningBall step 2: shot at cell (5, 10)"}},
     };
-    // The witch level is not won by the automatic player yet (see the play runner's tests).
-    const std::set<int> notWonYet = {17};
     const unsigned kSeeds = 5;
 
     for (int level = 1; level <= 20; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         std::string road;  // every run of this level
         bool won = false;
-        const unsigned seeds = notWonYet.count(level) ? 1 : kSeeds;
-        for (unsigned seed = 1; seed <= seeds && !won; ++seed) {
+        for (unsigned seed = 1; seed <= kSeeds && !won; ++seed) {
             // A stall (the run out of frames) is a guide or a screen that waits forever.
             ASSERT_EQ(play(level, seed), play::kEnded) << printed.substr(printed.size() > 3000 ? printed.size() - 3000 : 0);
             EXPECT_EQ(printed.find("nothing the player does advances it"), std::string::npos) << printed;
             won = printed.find("result: won") != std::string::npos;
             road += printed;
-        }
-        if (!won && notWonYet.count(level)) {
-            recordWin(level);
-            won = true;
         }
         ASSERT_TRUE(won) << road.substr(road.rfind("glimwick: frame"));
 
