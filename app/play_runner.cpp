@@ -241,25 +241,31 @@ int Runner::playFromStartScreen() {
     // Held: the screen closes itself once the level starts.
     start->retain();
     std::shared_ptr<BaseUI> hold(start, [](BaseUI* ui) { ui->release(); });
-    for (int i = 0; i < 600 && !start->isTouchAvailable(); ++i) step();
-    if (!start->isTouchAvailable() || !player_.tapWidget(start, "PlayBtn")) {
-        line("the start screen of level %d takes no tap on Play", options_.level);
-        return kNoLevel;
-    }
-    line("play on the start screen of level %d", options_.level);
-    for (int i = 0; i < 600; ++i) {
-        step();
+    bool tapped = false;
+    for (int i = 0; i < 1800; ++i) {
         if (screens->isChangingUI()) return kEnded;
         const BaseUI* top = screens->getTopUI();
         if (top && top->getUIFlag() == HeartFlag) {
             std::fprintf(err_, "glimwick: no heart to play level %d\n", options_.level);
             return kNoLevel;
         }
-        // Back to touches without a change of place: the level did not load.
-        if (start->getUIState() == ReadyState) {
+        // Back to touches after Play without a change of place: the level did not load.
+        if (tapped && top == start && start->isTouchAvailable()) {
             std::fprintf(err_, "glimwick: level file levels/level_%d.json cannot be loaded\n", options_.level);
             return kNoLevel;
         }
+        // The start screen's own guide (the bonus box, then Play) is followed as a player would.
+        if (guidePlayer_.follow(false)) continue;
+        if (!tapped && start->isTouchAvailable()) {
+            if (!player_.tapWidget(start, "PlayBtn")) {
+                line("the start screen of level %d takes no tap on Play", options_.level);
+                return kNoLevel;
+            }
+            tapped = true;
+            line("play on the start screen of level %d", options_.level);
+            continue;
+        }
+        step();
     }
     std::fprintf(err_, "glimwick: the start screen did not start level %d\n", options_.level);
     return kNoLevel;
@@ -284,6 +290,11 @@ int Runner::onToEndScreen() {
             if (flag == FailFlag) {
                 line("ends on FailUI (%d): failure %d of the level", flag, manager->getFailNum());
                 return kEnded;
+            }
+            // A card over the success screen (the reward of a prop guide) is confirmed.
+            if (flag == RewardItemFlag && player_.tapWidget(top, "ConfirmBtn")) {
+                line("reward card confirmed");
+                continue;
             }
             if (flag == RelifeFlag && !declined && player_.tapWidget(top, "ExitBtn")) {
                 declined = true;
@@ -450,8 +461,9 @@ int Runner::run() {
             reportSettled();
             GameManager* manager = GameManager::getInstance();
             const bool won = isWon(manager->getGameState());
+            // A win's stars are those the save recorded, the shots left counted in.
             line("result: %s, %d stars, score %d, %d shots used, goal %d/%d, %ld frames", won ? "won" : "lost",
-                 manager->gameInfo.stars, manager->gameInfo.score, manager->gameInfo.used, manager->gameInfo.found,
+                 won ? manager->getRecordedStars() : manager->gameInfo.stars, manager->gameInfo.score, manager->gameInfo.used, manager->gameInfo.found,
                  manager->gameInfo.target, frames_);
             guidePlayer_.afterResult(won);
             return options_.fromStart ? onToEndScreen() : kEnded;

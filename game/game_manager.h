@@ -158,6 +158,8 @@ public:
     // The stars a final score gives: the highest threshold reached, never fewer than `stars`.
     static int finalStars(const GameInfo& info, int score);
     bool isWinRecorded() const { return winRecorded_; }
+    // The stars the save holds for this attempt's win; 0 before the win is recorded.
+    int getRecordedStars() const { return winRecorded_ ? winStars_ : 0; }
     // A crown bought once the tally has gone: the won attempt of `level`, when it is still the
     // current one, takes the full score and three stars, and the save follows. False (nothing
     // changed) when another attempt has begun.

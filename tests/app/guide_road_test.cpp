@@ -48,11 +48,12 @@ protected:
         engine::FileUtils::getInstance().setWritablePath(root);
     }
 
-    int play(int level, unsigned seed) {
+    int play(int level, unsigned seed, bool fromStart = false) {
         play::Options options;
         options.level = level;
         options.seed = seed;
         options.automatic = true;
+        options.fromStart = fromStart;
         options.maxFrames = 60000;
         options.saveDir = save;
         std::FILE* out = std::tmpfile();
@@ -99,14 +100,15 @@ struct GuideOnTheRoad {
     std::vector<const char*> lines;  // what the player does for it, in order
 };
 
-TEST_F(GuideRoad, LevelsOneToTwentyInOrderOnOneSaveRunEveryInLevelGuideToItsEnd) {
+TEST_F(GuideRoad, LevelsOneToTwentyFromTheirStartScreensInOrderOnOneSaveRunEveryGuideToItsEnd) {
     const std::vector<GuideOnTheRoad> guides = {
         {0, 1, "Intro", {"guide Intro step 1: tap on the dialog"}},
+        {6, 5, "LevelStart", {"guide LevelStart step 1: tap on LevelUI/BoxBtn", "guide LevelStart step 2: tap on LevelUI/PlayBtn"}},
         {1, 2, "Swap", {"guide Swap step 1: tap on GameUI/BubbleEmitter/Emitter", "guide Swap step 2: shot at cell (5, 9)"}},
         {2, 3, "Aim", {"guide Aim step 1: shot at cell (4, 10)", "guide Aim step 3: shot at cell (6, 10)"}},
         {3, 8, "RainbowBall",
          {"new item RainbowBall shown and confirmed", "guide RainbowBall step 1: tap on GameUI/CDPanel/RainbowBall/Prop",
-          "guide RainbowBall step 2: shot at cell (5, 10)"}},
+          "guide RainbowBall step 2: shot at cell (5, 10)", "reward card confirmed"}},
         {4, 15, "FireBall",
          {"new item FireBall shown and confirmed", "guide FireBall step 1: tap on GameUI/CDPanel/FireBall/Prop",
           "guide FireBall step 2: shot at cell (0, 4)"}},
@@ -123,9 +125,11 @@ TEST_F(GuideRoad, LevelsOneToTwentyInOrderOnOneSaveRunEveryInLevelGuideToItsEnd)
         bool won = false;
         for (unsigned seed = 1; seed <= kSeeds && !won; ++seed) {
             // A stall (the run out of frames) is a guide or a screen that waits forever.
-            ASSERT_EQ(play(level, seed), play::kEnded) << printed.substr(printed.size() > 3000 ? printed.size() - 3000 : 0);
+            ASSERT_EQ(play(level, seed, true), play::kEnded) << printed.substr(printed.size() > 3000 ? printed.size() - 3000 : 0);
             EXPECT_EQ(printed.find("nothing the player does advances it"), std::string::npos) << printed;
             won = printed.find("result: won") != std::string::npos;
+            // From the start screen to the screen the result leads to.
+            EXPECT_NE(printed.find(won ? "ends on SuccessUI" : "ends on FailUI"), std::string::npos) << printed;
             road += printed;
         }
         ASSERT_TRUE(won) << road.substr(road.rfind("glimwick: frame"));
@@ -143,8 +147,8 @@ TEST_F(GuideRoad, LevelsOneToTwentyInOrderOnOneSaveRunEveryInLevelGuideToItsEnd)
             EXPECT_EQ(storedGuideState(guide.id), 10);
         }
     }
-    // The level start screen's and the hub's guides do not start inside a level.
-    for (int id : {6, 7}) EXPECT_EQ(storedGuideState(id), 13) << id;
+    // The hub's guide does not start on this road.
+    EXPECT_EQ(storedGuideState(7), 13);
 }
 
 // A step whose cell lies far below the board: the player's shots at it never leave the cat. It
