@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,7 +160,12 @@ private:
     bool inLevel_ = false;  // the level has been asked for: the frames the figures count
     bool swapTried_ = false;  // the launcher has swapped for the shot being aimed
     bool settling_ = false;   // a shot is on its way; reported when the board waits again
-    size_t cellsBefore_ = 0;
+    // What the board lets go of while a shot settles, each bubble once: seen in its pop lists
+    // or among its falling bubbles.
+    std::unordered_set<const Bubble*> popped_;
+    std::unordered_set<const Bubble*> dropped_;
+    void startSettling();
+    void watchSettling();
     void reportSettled();
     std::vector<AimCell> sweep_;  // what the aim line marked across the last sweep
     // A shot of the guide player's: counted and reported as the player's own.
@@ -189,6 +195,21 @@ void Runner::step() {
     }
     ++frames_;
     if (options_.framesPlayed && inLevel_) ++*options_.framesPlayed;
+    if (settling_) watchSettling();
+}
+
+void Runner::startSettling() {
+    settling_ = true;
+    popped_.clear();
+    dropped_.clear();
+}
+
+void Runner::watchSettling() {
+    const GameModel* board = GameManager::getInstance()->getGameModel();
+    if (!board) return;
+    for (const Bubble* b : board->getDelayPopBubbles()) popped_.insert(b);
+    for (const Bubble* b : board->getPopBubbles()) popped_.insert(b);
+    for (const Bubble* b : board->getDropBubbles()) dropped_.insert(b);
 }
 
 bool Runner::bootToTitle() {
@@ -373,31 +394,25 @@ void Runner::shoot(float degrees, bool choose) {
     ++shots_;
     swapTried_ = false;
     line("shot %d: angle %.1f, landing cell (%d, %d), colour %d", shots_, degrees, landing.x, landing.y, colour);
-    settling_ = true;
-    cellsBefore_ = board->getAllBubbles().size() + 1;  // the shot docks in a cell of its own
+    startSettling();
 }
 
 void Runner::reportSettled() {
     if (!settling_) return;
+    watchSettling();
     settling_ = false;
     GameManager* manager = GameManager::getInstance();
-    GameModel* board = manager->getGameModel();
-    const size_t cells = board ? board->getAllBubbles().size() : 0;
-    const uint32_t digest = boardDigest(manager, board);
+    const uint32_t digest = boardDigest(manager, manager->getGameModel());
     if (options_.digests) options_.digests->push_back(digest);
-    // Popped and dropped together: what left the board's cells with this shot.
-    const long removed = static_cast<long>(cellsBefore_) - static_cast<long>(cells);
-    line("shot %d settled: %ld bubbles popped or dropped, score %d, board %08x", shots_, removed < 0 ? 0 : removed,
+    line("shot %d settled: %zu popped, %zu dropped, score %d, board %08x", shots_, popped_.size(), dropped_.size(),
          manager->gameInfo.score, static_cast<unsigned>(digest));
 }
 
 void Runner::countGuidedShot(int colour, const std::string& aim) {
-    GameModel* board = GameManager::getInstance()->getGameModel();
     ++shots_;
     swapTried_ = false;
     line("shot %d: guided at %s, colour %d", shots_, aim.c_str(), colour);
-    settling_ = true;
-    cellsBefore_ = (board ? board->getAllBubbles().size() : 0) + 1;
+    startSettling();
 }
 
 void Runner::swap() {

@@ -378,3 +378,21 @@ TEST_F(PlayFromStart, ALevelThatCannotBeLoadedLeavesTheStartScreenAndExitsWithOn
 
 }  // namespace
 }  // namespace quorvane::test
+
+namespace quorvane::test {
+namespace {
+
+// Two red bubbles under the ceiling with a stone hanging from one: the red shot that joins them
+// pops three (itself included) and lets the stone fall, and the settled line counts each apart.
+TEST_F(PlayRun, ASettledShotCountsItsPopsAndItsDropsApart) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/app/fixtures");
+    play::Options options;
+    options.level = 983;
+    options.automatic = true;
+    options.maxFrames = 900;
+    runPlay(options);
+    EXPECT_TRUE(said("shot 1 settled: 3 popped, 1 dropped, score")) << printed;
+}
+
+}  // namespace
+}  // namespace quorvane::test
