@@ -23,14 +23,7 @@
 namespace quorvane::test {
 namespace {
 
-std::string readAll(std::FILE* file) {
-    std::string text;
-    std::rewind(file);
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) text.append(buffer, n);
-    return text;
-}
+using testsupport::readAll;
 
 class GuideRoad : public testsupport::AppFixture {
 protected:

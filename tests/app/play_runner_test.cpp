@@ -22,14 +22,7 @@ bool parse(std::vector<const char*> args, play::Options& options, std::string& e
     return play::parseArgs(static_cast<int>(args.size()), args.data(), options, error);
 }
 
-std::string readAll(std::FILE* file) {
-    std::string text;
-    std::rewind(file);
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) text.append(buffer, n);
-    return text;
-}
+using testsupport::readAll;
 
 // An empty folder under the writable path, for a run that must not see another run's save.
 std::string freshSave(const std::string& name) {
@@ -127,6 +120,16 @@ protected:
         std::fclose(out);
         std::fclose(err);
         return code;
+    }
+    // A test level of tests/app/fixtures played by the automatic player.
+    int runTestLevel(int level, long maxFrames, const std::string& saveDir = std::string()) {
+        addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/app/fixtures");
+        play::Options options;
+        options.level = level;
+        options.automatic = true;
+        options.maxFrames = maxFrames;
+        options.saveDir = saveDir;
+        return runPlay(options);
     }
     bool said(const std::string& text) const { return printed.find(text) != std::string::npos; }
     static std::string writeScriptFile() { return writeScript("golden-shots.txt", "90\n60\n120\n"); }
@@ -230,12 +233,7 @@ namespace {
 
 // A red shot with nothing red in reach and a blue one next: the player swaps, then shoots blue.
 TEST_F(PlayRun, TheAutomaticPlayerSwapsWhenTheNextBubbleWouldJoinAGroup) {
-    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/app/fixtures");
-    play::Options options;
-    options.level = 980;
-    options.automatic = true;
-    options.maxFrames = 700;
-    EXPECT_NE(runPlay(options), play::kNoLevel);
+    EXPECT_NE(runTestLevel(980, 700), play::kNoLevel);
     const size_t swap = printed.find("swap");
     const size_t shot = printed.find("shot 1:");
     ASSERT_NE(swap, std::string::npos) << printed;
@@ -255,19 +253,13 @@ namespace {
 // first level, a shot of that colour, in the second a shot of another colour followed by one of
 // the witch's. The player hits the devil with its first shot, swapping first in the second.
 TEST_F(PlayRun, TheAutomaticPlayerHitsTheDevilBeforeJoiningAPair) {
-    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/app/fixtures");
     struct Case {
         int level;
         bool swaps;
     };
     for (const Case& c : {Case{981, false}, Case{982, true}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
-        play::Options options;
-        options.level = c.level;
-        options.automatic = true;
-        options.maxFrames = 2000;
-        options.saveDir = freshSave("devil-" + std::to_string(c.level));
-        EXPECT_EQ(runPlay(options), play::kEnded);
+        EXPECT_EQ(runTestLevel(c.level, 2000, freshSave("devil-" + std::to_string(c.level))), play::kEnded);
         EXPECT_TRUE(said("result: won")) << printed;
         EXPECT_TRUE(said("1 shots used, goal 1/1")) << printed;
         const size_t shot = printed.find("shot 1:");
@@ -385,12 +377,7 @@ namespace {
 // Two red bubbles under the ceiling with a stone hanging from one: the red shot that joins them
 // pops three (itself included) and lets the stone fall, and the settled line counts each apart.
 TEST_F(PlayRun, ASettledShotCountsItsPopsAndItsDropsApart) {
-    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/app/fixtures");
-    play::Options options;
-    options.level = 983;
-    options.automatic = true;
-    options.maxFrames = 900;
-    runPlay(options);
+    runTestLevel(983, 900);
     EXPECT_TRUE(said("shot 1 settled: 3 popped, 1 dropped, score")) << printed;
 }
 

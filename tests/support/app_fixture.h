@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -100,5 +101,8 @@ private:
     size_t writesAtStart_ = 0;
     std::string settingsPath_;
 };
+
+// Everything written to a temporary file so far, from its start.
+std::string readAll(std::FILE* file);
 
 }  // namespace testsupport
