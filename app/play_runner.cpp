@@ -185,11 +185,12 @@ void Runner::line(const char* format, ...) {
 }
 
 void Runner::step() {
-    if (options_.worstFrameSeconds && inLevel_) {
+    if ((options_.worstFrameSeconds || options_.levelSeconds) && inLevel_) {
         const auto start = std::chrono::steady_clock::now();
         director_->step(kFrame);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (seconds > *options_.worstFrameSeconds) *options_.worstFrameSeconds = seconds;
+        if (options_.worstFrameSeconds && seconds > *options_.worstFrameSeconds) *options_.worstFrameSeconds = seconds;
+        if (options_.levelSeconds) *options_.levelSeconds += seconds;
     } else {
         director_->step(kFrame);
     }

@@ -36,9 +36,10 @@ struct Options {
     // The level is started from its start screen (Play through the touch path) and the run
     // goes on past the result to the success or fail screen.
     bool fromStart = false;
-    // When set, the longest wall-clock time of one frame from the level's opening on (the
-    // benchmark's), and the count of those frames.
+    // When set, the longest wall-clock time of one frame from the level's opening on, the sum
+    // of those times and the count of those frames (the benchmark's).
     double* worstFrameSeconds = nullptr;
+    double* levelSeconds = nullptr;
     long* framesPlayed = nullptr;
     // When set, the board's digest after each shot (cells and kinds, score, shots, shots in flight).
     std::vector<uint32_t>* digests = nullptr;

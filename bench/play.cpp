@@ -1,9 +1,12 @@
-// Levels played headless by the automatic player: frames simulated per second of wall-clock time
-// from the level's opening on (60 a second is real time; each run boots first, which the time
-// includes and the frame count does not), and the worst single frame met in levels 1 to 20.
+// Levels played headless by the automatic player, each on a fresh save: frames simulated per
+// second of the level's own frames (60 a second is real time; the boot and the title before the
+// level are not counted), and the worst single frame met in levels 1 to 20.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "app/play_runner.h"
 
@@ -14,21 +17,32 @@ using namespace quorvane;
 void playLevels(benchmark::State& state, int first, int last, long frames) {
     std::FILE* sink = std::fopen("/dev/null", "w");
     double worst = 0.0;
+    double seconds = 0.0;
     long played = 0;
     for (auto _ : state) {
         for (int level = first; level <= last; ++level) {
+            char pattern[] = "/tmp/glimwick-bench-play-XXXXXX";
+            const char* save = mkdtemp(pattern);
+            if (!save) {
+                state.SkipWithError("no temporary save folder");
+                break;
+            }
             play::Options options;
             options.level = level;
             options.automatic = true;
             options.maxFrames = frames;
-            options.saveDir = "/tmp";
+            options.saveDir = save;
             options.worstFrameSeconds = &worst;
+            options.levelSeconds = &seconds;
             options.framesPlayed = &played;
             benchmark::DoNotOptimize(play::run(options, sink, sink));
+            std::error_code ignored;
+            std::filesystem::remove_all(save, ignored);
         }
     }
     std::fclose(sink);
-    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
+    state.counters["frames_per_s"] = seconds > 0.0 ? static_cast<double>(played) / seconds : 0.0;
+    state.counters["frames"] = static_cast<double>(played);
     state.counters["worst_frame_ms"] = worst * 1000.0;
 }
 
