@@ -30,26 +30,9 @@ class EndScreens : public LevelScreensFixture {
 protected:
     void SetUp() override {
         LevelScreensFixture::SetUp();
-        display = openDisplay();
-        board = TestBoard::create();
-        scene()->addChild(board);
-        board->makeBubbleParent();
-        game->setGameModel(board);
-        game->setCurrentLevel(3);
+        enterTestLevel();
         storage->getPlayer()->level = 3;
-        GameInfo info;
-        info.one_star = 300;
-        info.two_star = 600;
-        info.three_star = 900;
-        info.max_star = 1000;
-        info.target = 5;
-        info.shoot = 20;
-        game->gameInfo = info;
-    }
-    void TearDown() override {
-        game->setGameModel(nullptr);
-        game->setGameUI(nullptr);
-        LevelScreensFixture::TearDown();
+        game->gameInfo.shoot = 20;
     }
     template <class T>
     T* openOver(UIFlag flag, const std::string& param = std::string()) {
@@ -57,19 +40,6 @@ protected:
         step(0.4f);  // the entry clip
         return ui;
     }
-    // A seed whose first draw gives the multiplier.
-    static unsigned seedFor(int multiplier) {
-        for (unsigned seed = 1; seed < 10000; ++seed) {
-            std::srand(seed);
-            if (SuccessUI::multiplierFor(static_cast<int>(static_cast<double>(std::rand()) / 2147483648.0 * 100.0)) ==
-                multiplier) {
-                return seed;
-            }
-        }
-        return 0;
-    }
-    GameUI* display = nullptr;
-    TestBoard* board = nullptr;
 };
 
 // --- the score tally -------------------------------------------------------------------------

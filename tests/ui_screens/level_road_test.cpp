@@ -35,22 +35,7 @@ protected:
         setHearts(6, StateRunning);
         setGold(100);
     }
-    void TearDown() override {
-        game->setGameModel(nullptr);
-        game->setGameUI(nullptr);
-        LevelScreensFixture::TearDown();
-    }
-    // Where the level is played: a display and a board registered with the game manager.
-    void enterLevel() {
-        display = openDisplay();
-        board = TestBoard::create();
-        scene()->addChild(board);
-        board->makeBubbleParent();
-        game->setGameModel(board);
-    }
     BaseUI* top() { return topUI(); }
-    GameUI* display = nullptr;
-    TestBoard* board = nullptr;
 };
 
 TEST_F(LevelRoad, StartPlayTallySuccessAndTheSavedResult) {

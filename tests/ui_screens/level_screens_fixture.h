@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,8 +13,10 @@
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
 #include "scene/sound_manager.h"
+#include "tests/game/board_fixture.h"
 #include "tests/support/app_fixture.h"
 #include "ui/game_ui.h"
+#include "ui/success_ui.h"
 
 namespace quorvane::test {
 
@@ -71,6 +74,8 @@ protected:
         return ui;
     }
     void TearDown() override {
+        if (board) game->setGameModel(nullptr);
+        if (display) game->setGameUI(nullptr);
         for (BaseUI* ui : held_) ui->release();
         held_.clear();
         AppFixture::TearDown();
@@ -83,6 +88,38 @@ protected:
         game->setGameUI(display);
         manager->setSceneFlag(GameFlag);
         return display;
+    }
+    // Where a level stands in for these screens: the display on the stack and a test board
+    // registered with the game manager, so that the game states the screens request are acted on.
+    void enterLevel() {
+        display = openDisplay();
+        board = TestBoard::create();
+        scene()->addChild(board);
+        board->makeBubbleParent();
+        game->setGameModel(board);
+    }
+    // The same for level 3, whose full score is 1000 (stars at 300, 600, 900) for a goal of 5.
+    void enterTestLevel() {
+        enterLevel();
+        game->setCurrentLevel(3);
+        GameInfo info;
+        info.one_star = 300;
+        info.two_star = 600;
+        info.three_star = 900;
+        info.max_star = 1000;
+        info.target = 5;
+        game->gameInfo = info;
+    }
+    // A seed whose first draw gives the success screen this multiplier (0 when none does).
+    static unsigned seedFor(int multiplier) {
+        for (unsigned seed = 1; seed < 10000; ++seed) {
+            std::srand(seed);
+            if (SuccessUI::multiplierFor(static_cast<int>(static_cast<double>(std::rand()) / 2147483648.0 * 100.0)) ==
+                multiplier) {
+                return seed;
+            }
+        }
+        return 0;
     }
     void videoReady(bool ready) { host.answers["jniIsRewardedVideoReady"] = ready; }
     void answerVideo(int result) { AdsManager::getInstance()->onVideoCallback(result); }
@@ -129,6 +166,8 @@ protected:
     SceneManager* manager = nullptr;
     StorageData* storage = nullptr;
     GameManager* game = nullptr;
+    GameUI* display = nullptr;
+    TestBoard* board = nullptr;
 };
 
 }  // namespace quorvane::test

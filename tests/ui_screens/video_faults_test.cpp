@@ -34,57 +34,29 @@ struct Video {
 class VideoFaults : public LevelScreensFixture, public ::testing::WithParamInterface<std::tuple<int, Fault>> {
 public:
     // For the cases' steps.
+    using LevelScreensFixture::display;
     using LevelScreensFixture::game;
     using LevelScreensFixture::gold;
     using LevelScreensFixture::manager;
     using LevelScreensFixture::openAs;
     using LevelScreensFixture::pushes;
+    using LevelScreensFixture::seedFor;
     using LevelScreensFixture::storage;
     using testsupport::AppFixture::step;
 
     void SetUp() override {
         LevelScreensFixture::SetUp();
-        display = openDisplay();
-        board = TestBoard::create();
-        scene()->addChild(board);
-        board->makeBubbleParent();
-        game->setGameModel(board);
-        game->setCurrentLevel(3);
+        enterTestLevel();
         storage->getPlayer()->level = 15;
-        GameInfo info;
-        info.one_star = 300;
-        info.two_star = 600;
-        info.three_star = 900;
-        info.max_star = 1000;
-        info.target = 5;
-        info.score = 400;
-        info.stars = 1;
-        game->gameInfo = info;
+        game->gameInfo.score = 400;
+        game->gameInfo.stars = 1;
         videoReady(true);
         setGold(100);
         setHearts(3, StateRunning);
         for (ItemID id : {MagicArray, AddFive}) storage->getItem(id)->state = StateUnlocked;
     }
-    void TearDown() override {
-        game->setGameModel(nullptr);
-        game->setGameUI(nullptr);
-        LevelScreensFixture::TearDown();
-    }
-
-    GameUI* display = nullptr;
-    TestBoard* board = nullptr;
     int startIndex = 0;
 };
-
-unsigned seedForFive() {
-    for (unsigned seed = 1; seed < 10000; ++seed) {
-        std::srand(seed);
-        if (SuccessUI::multiplierFor(static_cast<int>(static_cast<double>(std::rand()) / 2147483648.0 * 100.0)) == 5) {
-            return seed;
-        }
-    }
-    return 1;
-}
 
 const std::vector<Video>& videos() {
     static const std::vector<Video> list = {
@@ -117,7 +89,7 @@ const std::vector<Video>& videos() {
          1},
         {"double",
          [](VideoFaults& f) -> BaseUI* {
-             std::srand(seedForFive());
+             std::srand(VideoFaults::seedFor(5));
              BaseUI* ui = f.openAs<SuccessUI>(SuccessFlag, std::string(), f.display);
              f.step(0.4f);
              return ui;
