@@ -102,6 +102,24 @@ protected:
         return board_;
     }
 
+    // A witch over a gray bubble at (x, y) with its six neighbours (green where the cell is
+    // empty), claimed as the build claims them; `claimed` gets the seven bubbles.
+    Bubble* placeWitch(int x, int y, std::vector<Bubble*>* claimed = nullptr) {
+        Bubble* home = place(Bubble::Gray, x, y, Bubble::Witch);
+        Bubble* witch = home->getWhatOn();
+        board_->addBubbleToDevilMap(witch, home);
+        if (claimed) claimed->push_back(home);
+        for (int d = 0; d < 6; ++d) {
+            const Grid2D cell = gm_->findGrid2D(Grid2D(x, y), static_cast<ZDirection>(d), 1);
+            Bubble* n = board_->findBubbleFromMap(cell);
+            if (!n) n = place(Bubble::Green, cell.x, cell.y);
+            board_->addBubbleToDevilMap(witch, n);
+            if (claimed) claimed->push_back(n);
+        }
+        std::sort(board_->witches().begin(), board_->witches().end(), cmp);
+        return witch;
+    }
+
     // A row of colour bubbles hanging from row 0 down to `rows` - 1 in column x.
     void column(int x, int rows, int type = Bubble::Green) {
         for (int y = 0; y < rows; ++y) place(type, x, y);

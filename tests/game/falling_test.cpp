@@ -333,29 +333,12 @@ TEST_F(Falling, ABodyWhoseBubbleWasGivenBackAndLentAgainLetsItGo) {
     EXPECT_EQ(layer->getBodies().size(), 1u);
 }
 
-// A witch at (5, 4) with its six neighbours, claimed as the build claims them.
-Bubble* witchAt(FallFixture& f, FallBoard* board, int x, int y, std::vector<Bubble*>* claimed) {
-    Bubble* home = f.place(Bubble::Gray, x, y, Bubble::Witch);
-    Bubble* witch = home->getWhatOn();
-    board->addBubbleToDevilMap(witch, home);
-    if (claimed) claimed->push_back(home);
-    for (int d = 0; d < 6; ++d) {
-        const Grid2D cell = GameManager::getInstance()->findGrid2D(Grid2D(x, y), static_cast<ZDirection>(d), 1);
-        Bubble* n = board->findBubbleFromMap(cell);
-        if (!n) n = f.place(Bubble::Green, cell.x, cell.y);
-        board->addBubbleToDevilMap(witch, n);
-        if (claimed) claimed->push_back(n);
-    }
-    std::sort(board->witches().begin(), board->witches().end(), cmp);
-    return witch;
-}
-
 TEST_F(Falling, TheWitchRecordsAndTheDevilForgetABubbleThatLeaves) {
     for (const bool own : {false, true}) {
         SCOPED_TRACE(own ? "the witch's own bubble leaves" : "a claimed neighbour leaves");
         makeBoard(GameType::Witch);
         std::vector<Bubble*> claimed;
-        Bubble* witch = witchAt(*this, board_, 5, 4, &claimed);
+        Bubble* witch = placeWitch(5, 4, &claimed);
         board_->initDevil();
         ASSERT_NE(board_->getDevil(), nullptr);
         ASSERT_EQ(board_->getDevil()->getOnBubble(), claimed[0]);

@@ -57,28 +57,11 @@ TEST_F(Goals, TheElfLeavingTheGridCountsAndComingBackTakesItBack) {
     EXPECT_EQ(gm_->gameInfo.found, 0);
 }
 
-// A witch with its six neighbours, claimed as the build claims them.
-Bubble* witchAt(Goals& f, FallBoard* board, int x, int y, std::vector<Bubble*>* claimed = nullptr) {
-    Bubble* home = f.place(Bubble::Gray, x, y, Bubble::Witch);
-    Bubble* witch = home->getWhatOn();
-    board->addBubbleToDevilMap(witch, home);
-    if (claimed) claimed->push_back(home);
-    for (int d = 0; d < 6; ++d) {
-        const Grid2D cell = GameManager::getInstance()->findGrid2D(Grid2D(x, y), static_cast<ZDirection>(d), 1);
-        Bubble* n = board->findBubbleFromMap(cell);
-        if (!n) n = f.place(Bubble::Green, cell.x, cell.y);
-        board->addBubbleToDevilMap(witch, n);
-        if (claimed) claimed->push_back(n);
-    }
-    std::sort(board->witches().begin(), board->witches().end(), cmp);
-    return witch;
-}
-
 TEST_F(Goals, AHitPopsTheWitchsSevenBubblesCountsOneAndTheDevilHopsOnThenAway) {
     makeBoard(GameType::Witch);
     std::vector<Bubble*> lowClaims, highClaims;
-    Bubble* high = witchAt(*this, board_, 7, 2, &highClaims);
-    Bubble* low = witchAt(*this, board_, 3, 6, &lowClaims);
+    Bubble* high = placeWitch(7, 2, &highClaims);
+    Bubble* low = placeWitch(3, 6, &lowClaims);
     board_->initDevil();
     Devil* devil = board_->getDevil();
     ASSERT_NE(devil, nullptr);
@@ -132,8 +115,8 @@ TEST_F(Goals, AHitPopsTheWitchsSevenBubblesCountsOneAndTheDevilHopsOnThenAway) {
 TEST_F(Goals, ARestartDuringTheDevilsFlightStopsItAndPlacesItAgain) {
     makeBoard(GameType::Witch);
     std::vector<Bubble*> claims;
-    Bubble* witch = witchAt(*this, board_, 3, 6, &claims);
-    witchAt(*this, board_, 7, 2);
+    Bubble* witch = placeWitch(3, 6, &claims);
+    placeWitch(7, 2);
     board_->initDevil();
     board_->hitDevil(witch);
     gm_->setGameState(game::WorkDone);
@@ -162,7 +145,7 @@ TEST_F(Goals, ALightningRowLeavesTheWitchAndItsClaimsStanding) {
     makeBoard(GameType::Witch);
     column(0, 5);
     std::vector<Bubble*> claims;
-    Bubble* witch = witchAt(*this, board_, 5, 4, &claims);
+    Bubble* witch = placeWitch(5, 4, &claims);
     board_->initDevil();
     Bubble* light = place(Bubble::Light, 9, 4);
     Bubble* plain = place(Bubble::Red, 1, 4);
