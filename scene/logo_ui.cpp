@@ -101,11 +101,11 @@ void LogoUI::setLoadFlag(LoadFlag flag) {
         case EffectsFile:
             engine::frames::ArmatureLibrary::getInstance()->addFile(kEffectsFile);
             loadFlag = MainBonesDone;
-            loadDragonBones(LocalData::getInstance()->getDragonBones("main", false));
+            loadDragonBones(MainBonesDone);
             break;
         case MainBones:
             loadFlag = MainBonesDone;
-            loadDragonBones(LocalData::getInstance()->getDragonBones("main", false));
+            loadDragonBones(MainBonesDone);
             break;
         case MainBonesDone:
         case CommonBonesDone:
@@ -162,21 +162,15 @@ void LogoUI::onUpdate(float) {
             setLoadFlag(EffectsFile);
             break;
         case MainBones:
-            loadFlag = MainBonesDone;
-            loadDragonBones(LocalData::getInstance()->getDragonBones("main", false));
-            break;
         case MainBonesDone:
-            loadFlag = CommonBonesDone;
-            loadDragonBones(LocalData::getInstance()->getDragonBones("common", false));
-            break;
         case CommonBonesDone:
-            loadFlag = MapBonesDone;
-            loadDragonBones(LocalData::getInstance()->getDragonBones("map", false));
+        case MapBonesDone: {
+            // One skeletal group a frame: the next stage names the group it loads.
+            const LoadFlag next = static_cast<LoadFlag>(loadFlag + 1);
+            loadFlag = next;
+            loadDragonBones(next);
             break;
-        case MapBonesDone:
-            loadFlag = GameBonesDone;
-            loadDragonBones(LocalData::getInstance()->getDragonBones("game", false));
-            break;
+        }
         case GameBonesDone:
             loadFlag = HandedOver;
             checkBubbleArmatures();
