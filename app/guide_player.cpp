@@ -27,7 +27,6 @@ namespace quorvane::play {
 
 namespace {
 
-constexpr int kFinished = 10;
 constexpr int kCardZ = 1000;           // where the hub's pop-up queue shows an item's card
 constexpr int kCardFrames = 60 * 10;   // a card that has not opened or closed by then is stuck
 constexpr int kMaxCards = 16;          // more items than the game has: a save that never runs out
@@ -106,7 +105,7 @@ void GuidePlayer::noteFinished() {
     const GuideManager* guides = GuideManager::getInstance();
     const zone::Guide* running = guides ? guides->getGuide() : nullptr;
     if (watchedId_ != -1 && (!running || running->id != watchedId_)) {
-        const bool finished = StorageData::getInstance()->getGuide(watchedId_).state == kFinished;
+        const bool finished = StorageData::getInstance()->getGuide(watchedId_).state == StateDone;
         hooks_.say("guide " + watchedKey_ + (finished ? " finished" : " left unfinished"));
         watchedId_ = -1;
     }

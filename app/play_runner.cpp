@@ -93,9 +93,6 @@ const char* stateName(int state) {
     }
 }
 
-bool aimOrigin(GameModel* board, engine::Vec2& origin) { return TouchPlayer::aimOrigin(board, origin); }
-engine::Vec2 aimPoint(const engine::Vec2& origin, float degrees) { return TouchPlayer::aimPoint(origin, degrees); }
-
 // A digest of what a shot leaves: every cell with its kind and cover, the score, the shots used
 // and where each shot in flight stands (to 1/100 px). Equal runs give equal digests.
 uint32_t boardDigest(GameManager* manager, GameModel* board) {
@@ -137,7 +134,6 @@ private:
     int onToEndScreen();
     // Presses, drags to the angle (or, with choose, sweeps the fan first) and releases.
     void shoot(float degrees, bool choose);
-    Grid2D dragTo(const engine::Vec2& origin, float degrees);
     void swap();
     bool armProp(int prop);
     // A tutorial screen waiting on top is confirmed as a player would: a tap on its button.
@@ -235,9 +231,7 @@ int Runner::openLevel() {
         BaseUI* title = screens->getTopUI();
         engine::Node* start = title ? title->findChildByNameDepthFirst("StartBtn") : nullptr;
         const engine::Vec2 at = start ? start->convertToWorldSpaceAR(engine::Vec2()) : engine::Vec2(405.0f, 400.0f);
-        director_->queueTouchBegan(kTouchId, at);
-        director_->queueTouchEnded(kTouchId, at);
-        step();
+        player_.tap(at);
         if (screens->isChangingUI()) return kEnded;
         line("the title did not open level 1");
         return kNoLevel;
@@ -346,13 +340,11 @@ bool Runner::ended() const {
     return isWon(state) || state == game::Failed || state == game::Revive;
 }
 
-Grid2D Runner::dragTo(const engine::Vec2& origin, float degrees) { return player_.drag(origin, degrees); }
-
 void Runner::shoot(float degrees, bool choose) {
     GameManager* manager = GameManager::getInstance();
     GameModel* board = manager->getGameModel();
     engine::Vec2 origin;
-    if (!aimOrigin(board, origin)) return;
+    if (!TouchPlayer::aimOrigin(board, origin)) return;
     Bubble* held = board->getCat()->getBubble();
     const int colour = held ? held->getType() : -1;
     player_.press(origin, degrees);
@@ -361,7 +353,7 @@ void Runner::shoot(float degrees, bool choose) {
         // bubbles of the shot's colour; ties go to the steeper shot.
         sweep_.clear();
         for (float d = 31.5f; d <= 148.5f; d += 3.0f) {
-            const Grid2D cell = dragTo(origin, d);
+            const Grid2D cell = player_.drag(origin, d);
             if (cell != kNoCell) sweep_.push_back({d, cell});
         }
         Emitter* emitter = board->getEmitter();
@@ -376,17 +368,15 @@ void Runner::shoot(float degrees, bool choose) {
             int nextScore = -1;
             bestAim(board, sweep_, nextColour, colour, nextScore, degrees);
             if (nextScore >= kHitScore || (bestScore <= 0 && nextScore > 0)) {
-                director_->queueTouchMoved(kTouchId, aimPoint(origin, -90.0f));
-                step();
-                director_->queueTouchEnded(kTouchId, aimPoint(origin, -90.0f));
-                step();
+                player_.drag(origin, -90.0f);
+                player_.release(origin, -90.0f);
                 swapTried_ = true;
                 swap();
                 return;
             }
         }
     }
-    const Grid2D landing = dragTo(origin, degrees);
+    const Grid2D landing = player_.drag(origin, degrees);
     const bool fired = player_.release(origin, degrees);
     if (!fired) {
         line("aim at %.1f not taken", degrees);
@@ -424,9 +414,7 @@ void Runner::swap() {
         return;
     }
     const engine::Vec2 at = emitter->convertToWorldSpaceAR(engine::Vec2());
-    director_->queueTouchBegan(kTouchId, at);
-    director_->queueTouchEnded(kTouchId, at);
-    step();
+    player_.tap(at);
     line("swap");
 }
 
@@ -440,9 +428,7 @@ bool Runner::armProp(int prop) {
         return false;
     }
     const engine::Vec2 at = widget->convertToWorldSpaceAR(engine::Vec2());
-    director_->queueTouchBegan(kTouchId, at);
-    director_->queueTouchEnded(kTouchId, at);
-    step();
+    player_.tap(at);
     line("prop %s", itemName(prop).c_str());
     return true;
 }
@@ -453,9 +439,7 @@ bool Runner::confirmTutorial() {
     engine::Node* confirm = top->findChildByNameDepthFirst("ConfirmBtn");
     if (!confirm) return false;
     const engine::Vec2 at = confirm->convertToWorldSpaceAR(engine::Vec2());
-    director_->queueTouchBegan(kTouchId, at);
-    director_->queueTouchEnded(kTouchId, at);
-    step();
+    player_.tap(at);
     line("tutorial confirmed");
     return true;
 }
