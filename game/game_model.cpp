@@ -15,6 +15,7 @@
 #include "game/devil.h"
 #include "game/emitter.h"
 #include "game/game_manager.h"
+#include "game/help_elf.h"
 #include "scene/guide_manager.h"
 #include "scene/sound_manager.h"
 #include "scene/ui_tool.h"
@@ -179,7 +180,7 @@ void GameModel::onReset() {
     }
     if (emitter) emitter->onReset();
     if (cat) cat->onReset();
-    // TODO(help elf): HelpElf::reset(true); no game state makes the help elf.
+    if (helpElf) helpElf->reset(true);
     if (emitter) emitter->onReset();
     if (devil) devil->onReset();
 }
@@ -398,7 +399,11 @@ void GameModel::autoShootBubble() {
 }
 
 void GameModel::initCat() {
-    // TODO(help elf): HelpElf::create and initHelpElf; no game state requests this.
+    if (helpElf) return;
+    helpElf = HelpElf::create();
+    if (!helpElf) return;
+    helpElf->initHelpElf();
+    addChild(helpElf, 45000);
 }
 
 void GameModel::doCallFunc(std::function<void()> call, float delay) {

@@ -142,6 +142,16 @@ def game_set_node():
     return doc
 
 
+def sprite_tip():
+    # The help elf's speech tip: it pops up, bobs while it waits for a tap, and shrinks away.
+    frames = {"scale": [[0, 0], [20, 1], [50, 1.05], [80, 1], [100, 0]],
+              "opacity": [[0, 0], [20, 255], [80, 255], [100, 0]]}
+    return prefab("SpriteTip", [("enter", 0, 20), ("idle", 20, 80), ("exit", 80, 100)], [
+        node("Node", "Bubble", (0, 0), [
+            image("Tip", (0, 0), "panel_dialog.png", touch=True, size=[220, 130], children=[
+                image("Icon", (70, 65), "Gold.png", touch=False, scale=0.6)])], frames=frames)])
+
+
 def get_item_row(n):
     items = []
     for i in range(n):
@@ -216,6 +226,7 @@ def main():
                                                       frames={"scale": [[0, 1], [30, 1.1], [60, 1]]})]))
     write_json("prefabs/BalloonNode.csb", prefab("BalloonNode", [("idle", 0, 120)]))
     write_json("prefabs/LightNode.csb", prefab("LightNode", [("light", 0, 90)]))
+    write_json("prefabs/SpriteTip.csb", sprite_tip())
     for n in range(1, 7):
         write_json("prefabs/GetItem%d.csb" % n, get_item_row(n))
     sheet()

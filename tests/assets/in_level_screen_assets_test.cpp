@@ -59,6 +59,7 @@ std::vector<Spec> specs() {
         {"prefabs/VideoNode.csb", {"idle"}, {}},
         {"prefabs/BalloonNode.csb", {"idle"}, {}},
         {"prefabs/LightNode.csb", {"light"}, {}},
+        {"prefabs/SpriteTip.csb", {"enter", "idle", "exit"}, {{"Tip", Kind::ImageView}}},
     };
     for (const char* card : {"ui/NewItemUI.csb", "ui/RewardItemUI.csb"}) {
         out.push_back({card, {"enter", "exit"},
@@ -138,6 +139,18 @@ TEST_F(InLevelScreenAssets, EverySpriteFrameTheScreensNameIsInASheet) {
         EXPECT_TRUE(hasFrame(std::string(prop) + "Unlock.png")) << prop;
     }
     for (int id = 0; id < kItemCount; ++id) EXPECT_TRUE(hasFrame(itemName(id) + ".png")) << itemName(id);
+    EXPECT_TRUE(hasFrame("panel_dialog.png"));  // the help elf's tip
+}
+
+TEST_F(InLevelScreenAssets, TheHelpElfsTipTakesTouchesAndItsPictureDoesNot) {
+    engine::Node* tip = engine::LayoutLoader::load("prefabs/SpriteTip.csb");
+    ASSERT_NE(tip, nullptr) << engine::LayoutLoader::lastError();
+    auto* button = dynamic_cast<engine::ui::Widget*>(findPath(tip, "Tip"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isTouchEnabled());
+    auto* icon = dynamic_cast<engine::ui::Widget*>(findPath(tip, "Tip/Icon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->isTouchEnabled());
 }
 
 TEST_F(InLevelScreenAssets, TheStarEffectAndTheFingerHaveTheirClipsInTheBootGroups) {
