@@ -135,6 +135,10 @@ TEST_F(HelpElfTest, TheEntryMovesInEasedOverSixTenthsThenTheTipWaits) {
     stepFor(0.5f);
     EXPECT_EQ(elf->getState(), HelpElf::Waiting);
     EXPECT_EQ(elf->getPosition(), target);
+    // The tip's idle clip loops for as long as the elf waits.
+    stepFor(3.0f);
+    EXPECT_EQ(elf->getState(), HelpElf::Waiting);
+    EXPECT_EQ(elf->getTip()->getNumberOfRunningActions(), 1u);
 }
 
 TEST_F(HelpElfTest, OneEntryPerLevelAndOnlyWhileTheGameWaitsForAShot) {
