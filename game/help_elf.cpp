@@ -47,34 +47,41 @@ void HelpElf::initHelpElf() {
     if (!effect_) {
         setName("HelpElf");
         visibleSize_ = engine::Director::getInstance()->getVisibleSize();
-        balloon_ = UITool::loadCsb(kBalloonLayout);
-        if (balloon_) {
-            balloon_->setScale(0.6f);
-            balloon_->setPosition(engine::Vec2(0.0f, 100.0f));
-            UITool::playAnimation(kBalloonLayout, "idle", balloon_, nullptr, true);
-            addChild(balloon_);
-        }
+        // Each part once: without its armature data the effect is tried again on the next
+        // call, and the balloon and tip must not be doubled by that.
+        if (!balloon_) buildBalloon();
         effect_ = engine::frames::Armature::create(kEffect);
         if (effect_) {
             effect_->setScale(-0.8f, 0.8f);
             effect_->getAnimation()->play(kEffectMovement);
             addChild(effect_);
         }
-        tip_ = UITool::loadCsb(kTipLayout);
-        if (tip_) {
-            tip_->setScale(0.9f);
-            tip_->setPosition(engine::Vec2(-30.0f, 170.0f));
-            addChild(tip_);
-            if (engine::ui::Widget* button = engine::ui::findWidget(tip_, "Tip")) {
-                button->setTouchEnabled(true);
-                UITool::addTouchListener(button, [this](engine::ui::Widget* sender,
-                                                        engine::ui::Widget::TouchEventType type) {
-                    onDialogTouch(sender, type);
-                });
-            }
-        }
+        if (!tip_) buildTip();
     }
     park();
+}
+
+void HelpElf::buildBalloon() {
+    balloon_ = UITool::loadCsb(kBalloonLayout);
+    if (!balloon_) return;
+    balloon_->setScale(0.6f);
+    balloon_->setPosition(engine::Vec2(0.0f, 100.0f));
+    UITool::playAnimation(kBalloonLayout, "idle", balloon_, nullptr, true);
+    addChild(balloon_);
+}
+
+void HelpElf::buildTip() {
+    tip_ = UITool::loadCsb(kTipLayout);
+    if (!tip_) return;
+    tip_->setScale(0.9f);
+    tip_->setPosition(engine::Vec2(-30.0f, 170.0f));
+    addChild(tip_);
+    if (engine::ui::Widget* button = engine::ui::findWidget(tip_, "Tip")) {
+        button->setTouchEnabled(true);
+        UITool::addTouchListener(button, [this](engine::ui::Widget* sender, engine::ui::Widget::TouchEventType type) {
+            onDialogTouch(sender, type);
+        });
+    }
 }
 
 void HelpElf::park() {

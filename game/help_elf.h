@@ -65,6 +65,8 @@ protected:
 private:
     static constexpr int kMoveTag = 2240;
 
+    void buildBalloon();
+    void buildTip();
     void park();
     void playTip(const char* clip, bool loop, std::function<void()> done);
     void buy();

@@ -116,6 +116,20 @@ TEST_F(HelpElfTest, GameStateThreeBuildsOneParkedElfOnTheBoardAtZ45000) {
     EXPECT_EQ(elves().size(), 1u);
 }
 
+TEST_F(HelpElfTest, WithoutItsEffectDataTheElfIsBuiltOnceAndStillParks) {
+    engine::frames::ArmatureLibrary::getInstance()->removeFile("anim/XJL_FX_Effect.ExportJson");
+    HelpElf* bare = HelpElf::create();
+    ASSERT_NE(bare, nullptr);
+    bare->retain();
+    for (int call = 0; call < 3; ++call) bare->initHelpElf();
+    EXPECT_EQ(bare->getEffect(), nullptr);
+    EXPECT_EQ(bare->getChildrenCount(), 2u);  // one balloon, one tip
+    EXPECT_EQ(bare->getState(), HelpElf::Parked);
+    EXPECT_EQ(bare->getPosition(), HelpElf::kParked);
+    EXPECT_FALSE(bare->isVisible());
+    bare->release();
+}
+
 TEST_F(HelpElfTest, TheEntryMovesInEasedOverSixTenthsThenTheTipWaits) {
     game->setGameState(game::Ready);
     elf->playEnter();
