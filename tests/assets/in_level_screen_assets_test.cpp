@@ -28,14 +28,14 @@ namespace {
 
 using namespace layout_checks;
 
-struct Spec {
+struct LayoutCase {
     const char* file;
     std::vector<const char*> clips;
     std::vector<std::pair<std::string, Kind>> widgets;  // paths from the root, "/" between names
 };
 
-std::vector<Spec> specs() {
-    std::vector<Spec> out = {
+std::vector<LayoutCase> layoutCases() {
+    std::vector<LayoutCase> out = {
         {"ui/GameUI.csb", {"enter", "exit", "init", "hide", "show"},
          {{"UIPanel", Kind::Widget}, {"CenterPanel", Kind::Widget},
           {"UIPanel/GameTop/SetNode", Kind::Node}, {"UIPanel/GameTop/ScoreNum", Kind::Text},
@@ -106,14 +106,14 @@ protected:
 };
 
 TEST_F(InLevelScreenAssets, EveryLayoutHasItsWidgetsAndClips) {
-    for (const Spec& spec : specs()) {
-        SCOPED_TRACE(spec.file);
-        engine::Node* root = engine::LayoutLoader::load(spec.file);
+    for (const LayoutCase& expected : layoutCases()) {
+        SCOPED_TRACE(expected.file);
+        engine::Node* root = engine::LayoutLoader::load(expected.file);
         ASSERT_NE(root, nullptr) << engine::LayoutLoader::lastError();
-        for (const auto& [path, kind] : spec.widgets) EXPECT_TRUE(isKind(findPath(root, path), kind)) << path;
-        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(spec.file);
+        for (const auto& [path, kind] : expected.widgets) EXPECT_TRUE(isKind(findPath(root, path), kind)) << path;
+        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(expected.file);
         ASSERT_NE(timeline, nullptr);
-        for (const char* clip : spec.clips) EXPECT_TRUE(timeline->hasClip(clip)) << clip;
+        for (const char* clip : expected.clips) EXPECT_TRUE(timeline->hasClip(clip)) << clip;
     }
     // The get-item rows: one prefab per count, with that many items.
     for (int n = 1; n <= 6; ++n) {

@@ -35,14 +35,14 @@ struct Widget {
     Kind kind;
 };
 
-struct LayoutSpec {
+struct LayoutCase {
     const char* file;
     std::vector<const char*> clips;
     std::vector<Widget> widgets;
 };
 
-const std::vector<LayoutSpec>& layouts() {
-    static const std::vector<LayoutSpec> specs = {
+const std::vector<LayoutCase>& layouts() {
+    static const std::vector<LayoutCase> armatures = {
         {"ui/LevelUI.csb",
          {"enter", "exit", "hide", "show"},
          {{"CenterPanel/InfoPanel/Level", Kind::Text},
@@ -105,7 +105,7 @@ const std::vector<LayoutSpec>& layouts() {
          {"show", "hide"},
          {{"HeartPanel/Num", Kind::Text}, {"HeartPanel/Timer", Kind::Text}, {"GoldPanel/Num", Kind::Text}}},
     };
-    return specs;
+    return armatures;
 }
 
 const char* const kLevelTypes[] = {"Star", "Bird", "Sprite", "Animal", "Witch"};
@@ -139,14 +139,14 @@ protected:
 };
 
 TEST_F(LevelScreenAssets, EveryLayoutHasTheWidgetsClipsAndPicturesItsScreenUses) {
-    for (const LayoutSpec& spec : layouts()) {
-        SCOPED_TRACE(spec.file);
-        engine::Node* root = engine::LayoutLoader::load(spec.file);
+    for (const LayoutCase& expected : layouts()) {
+        SCOPED_TRACE(expected.file);
+        engine::Node* root = engine::LayoutLoader::load(expected.file);
         ASSERT_NE(root, nullptr) << engine::LayoutLoader::lastError();
-        for (const Widget& w : spec.widgets) EXPECT_TRUE(isKind(findPath(root, w.path), w.kind)) << w.path;
-        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(spec.file);
+        for (const Widget& w : expected.widgets) EXPECT_TRUE(isKind(findPath(root, w.path), w.kind)) << w.path;
+        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(expected.file);
         ASSERT_NE(timeline, nullptr);
-        for (const char* clip : spec.clips) EXPECT_TRUE(timeline->hasClip(clip)) << clip;
+        for (const char* clip : expected.clips) EXPECT_TRUE(timeline->hasClip(clip)) << clip;
         forEachNode(root, [&](engine::Node* node) {
             std::string picture;
             if (auto* image = dynamic_cast<engine::ui::ImageView*>(node)) picture = image->getPictureName();
@@ -180,12 +180,12 @@ TEST_F(LevelScreenAssets, TheSpriteFramesTheScreensNameAreInTheSheets) {
 }
 
 TEST_F(LevelScreenAssets, TheArmaturesHaveTheClipsAndSlotsTheScreensUse) {
-    struct ArmatureSpec {
+    struct ArmatureCase {
         std::string name;
         std::vector<const char*> clips;
         std::vector<const char*> slots;
     };
-    std::vector<ArmatureSpec> specs = {
+    std::vector<ArmatureCase> armatures = {
         {"LevelBox", {"idle", "open", "idle_open"}, {"bubble"}},
         {"Finger", {"idle"}, {}},
         {"SucBox", {"idle", "open"}, {"light"}},
@@ -193,14 +193,14 @@ TEST_F(LevelScreenAssets, TheArmaturesHaveTheClipsAndSlotsTheScreensUse) {
         {"StarBox", {"fall", "open", "exit"}, {"light"}},
         {"CrownBox", {"fall", "open", "exit"}, {"light"}},
     };
-    for (const char* type : kLevelTypes) specs.push_back({std::string("Win") + type, {"idleA", "idleB"}, {}});
-    for (const ArmatureSpec& spec : specs) {
-        SCOPED_TRACE(spec.name);
+    for (const char* type : kLevelTypes) armatures.push_back({std::string("Win") + type, {"idleA", "idleB"}, {}});
+    for (const ArmatureCase& expected : armatures) {
+        SCOPED_TRACE(expected.name);
         engine::skeletal::ArmatureDisplay* display =
-            engine::skeletal::Factory::getInstance()->buildArmatureDisplay(spec.name);
+            engine::skeletal::Factory::getInstance()->buildArmatureDisplay(expected.name);
         ASSERT_NE(display, nullptr);
-        for (const char* clip : spec.clips) EXPECT_TRUE(display->getAnimation()->hasAnimation(clip)) << clip;
-        for (const char* slot : spec.slots) EXPECT_NE(display->getArmature()->getSlot(slot), nullptr) << slot;
+        for (const char* clip : expected.clips) EXPECT_TRUE(display->getAnimation()->hasAnimation(clip)) << clip;
+        for (const char* slot : expected.slots) EXPECT_NE(display->getArmature()->getSlot(slot), nullptr) << slot;
         display->dispose();
     }
 }

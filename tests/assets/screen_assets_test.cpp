@@ -40,7 +40,7 @@ struct Widget {
     Kind kind;
 };
 
-struct LayoutSpec {
+struct LayoutCase {
     const char* file;
     std::vector<const char*> clips;
     std::vector<Widget> widgets;
@@ -50,8 +50,8 @@ const char* const kLanguages[] = {"en", "de"};
 const char* const kGroups[] = {"main", "common", "map", "game"};
 const char* const kLevelTypes[] = {"Star", "Bird", "Sprite", "Animal", "Witch"};
 
-const std::vector<LayoutSpec>& layouts() {
-    static const std::vector<LayoutSpec> specs = {
+const std::vector<LayoutCase>& layouts() {
+    static const std::vector<LayoutCase> cases = {
         {"ui/LogoUI.csb", {"enter", "exit"}, {{"CenterPanel", Kind::Layout}, {"CenterPanel/LoadNode", Kind::Node}}},
         {"prefabs/LoadNode.csb", {"enter", "load"}, {}},
         {"prefabs/PayLoadNode.csb", {"load"}, {}},
@@ -102,7 +102,7 @@ const std::vector<LayoutSpec>& layouts() {
         {"ui/MessageUI.csb", {"enter", "exit"}, {{"ConfirmBtn", Kind::Button}}},
         {"ui/TutorialUI.csb", {"enter", "exit"}, {{"CenterPanel/InfoPanel/ConfirmBtn", Kind::Button}}},
     };
-    return specs;
+    return cases;
 }
 
 // Every path of a resource table: (kind, group) -> list.
@@ -144,25 +144,25 @@ protected:
 };
 
 TEST_F(ScreenAssets, EveryLayoutHasTheWidgetsAndClipsItsScreenUses) {
-    for (const LayoutSpec& spec : layouts()) {
-        SCOPED_TRACE(spec.file);
-        engine::Node* root = engine::LayoutLoader::load(spec.file);
+    for (const LayoutCase& expected : layouts()) {
+        SCOPED_TRACE(expected.file);
+        engine::Node* root = engine::LayoutLoader::load(expected.file);
         ASSERT_NE(root, nullptr) << engine::LayoutLoader::lastError();
-        for (const Widget& w : spec.widgets) {
+        for (const Widget& w : expected.widgets) {
             EXPECT_TRUE(isKind(findPath(root, w.path), w.kind)) << w.path;
         }
-        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(spec.file);
+        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(expected.file);
         ASSERT_NE(timeline, nullptr);
-        for (const char* clip : spec.clips) EXPECT_TRUE(timeline->hasClip(clip)) << clip;
+        for (const char* clip : expected.clips) EXPECT_TRUE(timeline->hasClip(clip)) << clip;
     }
 }
 
 TEST_F(ScreenAssets, EveryPictureAndTextOfTheLayoutsIsThere) {
     for (const char* lang : kLanguages) {
         const rapidjson::Document texts = load(std::string("data/") + lang + "/ui.json");
-        for (const LayoutSpec& spec : layouts()) {
-            SCOPED_TRACE(std::string(spec.file) + " " + lang);
-            engine::Node* root = engine::LayoutLoader::load(spec.file);
+        for (const LayoutCase& expected : layouts()) {
+            SCOPED_TRACE(std::string(expected.file) + " " + lang);
+            engine::Node* root = engine::LayoutLoader::load(expected.file);
             ASSERT_NE(root, nullptr);
             forEachNode(root, [&](engine::Node* node) {
                 const std::string& name = node->getName();
@@ -175,7 +175,7 @@ TEST_F(ScreenAssets, EveryPictureAndTextOfTheLayoutsIsThere) {
                 if (auto* button = dynamic_cast<engine::ui::Button*>(node)) picture = button->getNormalPicture().name();
                 if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) picture = sprite->getPictureName();
                 if (picture.empty()) return;
-                EXPECT_NE(std::string(spec.file), "ui/LogoUI.csb");
+                EXPECT_NE(std::string(expected.file), "ui/LogoUI.csb");
                 EXPECT_TRUE(hasFrame(picture)) << picture;
             });
         }
