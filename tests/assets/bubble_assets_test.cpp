@@ -21,6 +21,7 @@
 #include "engine/widget.h"
 #include "game/bubble_kinds.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/resource_groups.h"
 
 namespace quorvane {
 namespace {
@@ -71,12 +72,7 @@ protected:
 
     // Whether a resource group of the table lists the path.
     bool listed(const char* table, const std::string& path) const {
-        for (const char* group : kGroups) {
-            for (const std::string& entry : strings(member(member(groups, table), group))) {
-                if (entry == path) return true;
-            }
-        }
-        return false;
+        return testsupport::resourceListed(groups, table, nullptr, path);
     }
 
     bool hasFrame(const std::string& name) const {

@@ -12,22 +12,12 @@
 #include "engine/skeletal_factory.h"
 #include "game/devil.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/resource_groups.h"
 
 namespace quorvane {
 namespace {
 
 using FallingAssets = testsupport::EngineFixture;
-
-bool listed(const rapidjson::Document& groups, const char* table, const char* entry) {
-    const auto t = groups.FindMember(table);
-    if (t == groups.MemberEnd() || !t->value.IsObject()) return false;
-    const auto game = t->value.FindMember("game");
-    if (game == t->value.MemberEnd() || !game->value.IsArray()) return false;
-    for (const rapidjson::Value& v : game->value.GetArray()) {
-        if (v.IsString() && std::string(v.GetString()) == entry) return true;
-    }
-    return false;
-}
 
 TEST_F(FallingAssets, TheParticleFilesTheBoardStartsExist) {
     for (const char* file : {"fx/fx_flower0.plist", "fx/fx_flower1.plist", "fx/fx_flower2.plist",
@@ -44,8 +34,8 @@ TEST_F(FallingAssets, TheParticleFilesTheBoardStartsExist) {
 TEST_F(FallingAssets, TheDevilArmatureLoadsWithTheGameGroupAndHasItsClips) {
     rapidjson::Document groups;
     ASSERT_TRUE(JsonTool::loadJson("data/ui_texture.json", groups));
-    EXPECT_TRUE(listed(groups, "dragonBones", "dragon/devil/devil"));
-    EXPECT_TRUE(listed(groups, "dragonBonesName", "devil"));
+    EXPECT_TRUE(testsupport::resourceListed(groups, "dragonBones", "game", "dragon/devil/devil"));
+    EXPECT_TRUE(testsupport::resourceListed(groups, "dragonBonesName", "game", "devil"));
     auto* factory = engine::skeletal::Factory::getInstance();
     ASSERT_NE(factory->loadSkeletonData("dragon/devil/devil_ske.json"), nullptr);
     ASSERT_NE(factory->loadTextureAtlasData("dragon/devil/devil_tex.json"), nullptr);

@@ -22,17 +22,13 @@
 #include "engine/timeline.h"
 #include "engine/ui_layout.h"
 #include "tests/assets/layout_checks.h"
+#include "tests/support/resource_groups.h"
 
 namespace quorvane {
 namespace {
 
 using namespace layout_checks;
 
-struct LayoutCase {
-    const char* file;
-    std::vector<const char*> clips;
-    std::vector<std::pair<std::string, Kind>> widgets;  // paths from the root, "/" between names
-};
 
 std::vector<LayoutCase> layoutCases() {
     std::vector<LayoutCase> out = {
@@ -77,21 +73,12 @@ std::vector<LayoutCase> layoutCases() {
     return out;
 }
 
-std::vector<std::string> groupList(const rapidjson::Document& table, const char* kind) {
-    std::vector<std::string> out;
-    if (!table.IsObject() || !table.HasMember(kind)) return out;
-    for (const auto& group : table[kind].GetObject()) {
-        for (const auto& entry : group.value.GetArray()) out.push_back(entry.GetString());
-    }
-    return out;
-}
-
 class InLevelScreenAssets : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::LayoutLoader::clearCache();
         ASSERT_TRUE(JsonTool::loadJson("data/ui_texture.json", table));
-        for (const std::string& sheet : groupList(table, "plist")) {
+        for (const std::string& sheet : testsupport::resourceEntries(table, "plist")) {
             engine::Director::getInstance()->getSpriteFrameCache()->addSpriteFramesWithFile(sheet);
         }
     }
@@ -154,7 +141,7 @@ TEST_F(InLevelScreenAssets, TheHelpElfsTipTakesTouchesAndItsPictureDoesNot) {
 }
 
 TEST_F(InLevelScreenAssets, TheStarEffectAndTheFingerHaveTheirClipsInTheBootGroups) {
-    const std::vector<std::string> bones = groupList(table, "dragonBones");
+    const std::vector<std::string> bones = testsupport::resourceEntries(table, "dragonBones");
     engine::skeletal::Factory* factory = engine::skeletal::Factory::getInstance();
     for (const char* base : {"dragon/getstar/getstar", "dragon/finger/finger"}) {
         EXPECT_NE(std::find(bones.begin(), bones.end(), base), bones.end()) << base;

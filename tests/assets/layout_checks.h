@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,18 @@ namespace quorvane::layout_checks {
 enum class Kind { Node, Layout, Button, ImageView, Text, LoadingBar, Widget };
 
 // Names from the root down, each found anywhere below the one before ("CenterPanel/InfoPanel/Info").
+// One widget a screen's code looks up, and one layout file with its clips and widgets: a row of
+// the screen asset tests' tables.
+struct Widget {
+    std::string path;  // names from the root down, each found anywhere below the one before
+    Kind kind;
+};
+struct LayoutCase {
+    const char* file;
+    std::vector<const char*> clips;
+    std::vector<Widget> widgets;
+};
+
 inline engine::Node* findPath(engine::Node* root, const std::string& path) {
     engine::Node* node = root;
     size_t start = 0;

@@ -30,19 +30,8 @@ namespace {
 
 using namespace layout_checks;
 
-struct Widget {
-    const char* path;  // names from the root down, each found anywhere below the one before
-    Kind kind;
-};
-
-struct LayoutCase {
-    const char* file;
-    std::vector<const char*> clips;
-    std::vector<Widget> widgets;
-};
-
 const std::vector<LayoutCase>& layouts() {
-    static const std::vector<LayoutCase> armatures = {
+    static const std::vector<LayoutCase> cases = {
         {"ui/LevelUI.csb",
          {"enter", "exit", "hide", "show"},
          {{"CenterPanel/InfoPanel/Level", Kind::Text},
@@ -105,7 +94,7 @@ const std::vector<LayoutCase>& layouts() {
          {"show", "hide"},
          {{"HeartPanel/Num", Kind::Text}, {"HeartPanel/Timer", Kind::Text}, {"GoldPanel/Num", Kind::Text}}},
     };
-    return armatures;
+    return cases;
 }
 
 const char* const kLevelTypes[] = {"Star", "Bird", "Sprite", "Animal", "Witch"};

@@ -29,22 +29,12 @@
 #include "engine/ui_layout.h"
 #include "scene/ui_tool.h"
 #include "tests/assets/layout_checks.h"
+#include "tests/support/resource_groups.h"
 
 namespace quorvane {
 namespace {
 
 using namespace layout_checks;
-
-struct Widget {
-    const char* path;  // names from the root down, each found anywhere below the one before
-    Kind kind;
-};
-
-struct LayoutCase {
-    const char* file;
-    std::vector<const char*> clips;
-    std::vector<Widget> widgets;
-};
 
 const char* const kLanguages[] = {"en", "de"};
 const char* const kGroups[] = {"main", "common", "map", "game"};
@@ -105,17 +95,6 @@ const std::vector<LayoutCase>& layouts() {
     return cases;
 }
 
-// Every path of a resource table: (kind, group) -> list.
-std::vector<std::string> listed(const rapidjson::Document& table, const char* kind) {
-    std::vector<std::string> out;
-    if (!table.HasMember(kind) || !table[kind].IsObject()) return out;
-    for (const char* group : kGroups) {
-        if (!table[kind].HasMember(group)) continue;
-        for (const auto& entry : table[kind][group].GetArray()) out.push_back(entry.GetString());
-    }
-    return out;
-}
-
 class ScreenAssets : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -126,8 +105,8 @@ protected:
         tables.push_back(load("data/ui_texture.json"));
         for (const char* lang : kLanguages) tables.push_back(load(std::string("data/") + lang + "/ui_texture_ml.json"));
         for (const auto& table : tables) {
-            for (const std::string& sheet : listed(table, "plist")) sheets.push_back(sheet);
-            for (const std::string& texture : listed(table, "texture")) textures.push_back(texture);
+            for (const std::string& sheet : testsupport::resourceEntries(table, "plist")) sheets.push_back(sheet);
+            for (const std::string& texture : testsupport::resourceEntries(table, "texture")) textures.push_back(texture);
         }
         for (const std::string& sheet : sheets) cache->addSpriteFramesWithFile(sheet);
     }
@@ -230,7 +209,7 @@ TEST_F(ScreenAssets, TheArmaturesAndEffectsTheScreensPlayExist) {
     }
     // Both are in the resource group loaded at boot.
     const rapidjson::Document table = load("data/ui_texture.json");
-    const std::vector<std::string> bones = listed(table, "dragonBones");
+    const std::vector<std::string> bones = testsupport::resourceEntries(table, "dragonBones");
     for (const char* base : {"dragon/cat/cat", "dragon/tutorial/tutorial"}) {
         EXPECT_NE(std::find(bones.begin(), bones.end(), base), bones.end()) << base;
     }

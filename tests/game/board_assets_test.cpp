@@ -19,6 +19,7 @@
 #include "engine/widget.h"
 #include "game/sight_line.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/resource_groups.h"
 
 namespace quorvane {
 namespace {
@@ -98,10 +99,7 @@ TEST_F(BoardAssets, FontsDotsSparkleAndBackgroundsExist) {
     rapidjson::Document textures;
     ASSERT_TRUE(JsonTool::loadJson("data/ui_texture.json", textures));
     auto listed = [&textures](const char* table, const char* entry) {
-        for (const rapidjson::Value& v : textures[table]["game"].GetArray()) {
-            if (std::string(v.GetString()) == entry) return true;
-        }
-        return false;
+        return testsupport::resourceListed(textures, table, "game", entry);
     };
     EXPECT_TRUE(listed("dragonBones", "dragon/cat/cat"));
     EXPECT_TRUE(listed("dragonBones", "dragon/emitter/emitter"));

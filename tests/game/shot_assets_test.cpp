@@ -18,6 +18,7 @@
 #include "engine/widget.h"
 #include "game/word_art.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/resource_groups.h"
 
 namespace quorvane {
 namespace {
@@ -84,10 +85,7 @@ TEST_F(ShotAssets, TheEffectArmaturesAndParticlesExist) {
     rapidjson::Document textures;
     ASSERT_TRUE(JsonTool::loadJson("data/ui_texture.json", textures));
     auto listed = [&textures](const char* table, const char* entry) {
-        for (const rapidjson::Value& v : textures[table]["game"].GetArray()) {
-            if (std::string(v.GetString()) == entry) return true;
-        }
-        return false;
+        return testsupport::resourceListed(textures, table, "game", entry);
     };
     EXPECT_TRUE(listed("dragonBones", "dragon/effect/effect"));
     EXPECT_TRUE(listed("dragonBonesName", "effect"));
