@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "bench/board_teardown.h"
+#include "bench/board_scene.h"
 #include "bench/headless_scene.h"
 #include "data/storage_data.h"
 #include "engine/director.h"
@@ -27,21 +27,12 @@ struct Level {
     Level() {
         engine::FileUtils& files = engine::FileUtils::getInstance();
         files.setAssetRoot(GLIMWICK_ASSET_DIR);
-        files.addSearchPath(std::string(GLIMWICK_ASSET_DIR) + "/../tests/game/fixtures", true);
-        engine::Scene* scene = bench::runHeadlessScene();
-        auto* factory = engine::skeletal::Factory::getInstance();
-        for (const char* base : {"dragon/cat/cat", "dragon/emitter/emitter", "dragon/topline/topline"}) {
-            factory->loadSkeletonData(std::string(base) + "_ske.json");
-        }
-        gm = GameManager::getInstance();
-        gm->onInit();
-        loaded = gm->gotoGame(960);
-        board = GameModel::create();
-        scene->addChild(board);
-        ui = GameUI::create();
-        scene->addChild(ui);
-        gm->setGameModel(board);
-        gm->setGameUI(ui);
+        const bench::TestLevel level = bench::openTestLevel(
+            bench::runHeadlessScene(), {"dragon/cat/cat", "dragon/emitter/emitter", "dragon/topline/topline"});
+        gm = level.gm;
+        board = level.board;
+        ui = level.ui;
+        loaded = level.loaded;
     }
     ~Level() {
         bench::tearDownBoard(board);

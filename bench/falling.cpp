@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/board_teardown.h"
+#include "bench/board_scene.h"
 #include "bench/headless_scene.h"
 #include "data/storage_data.h"
 #include "engine/director.h"
@@ -34,24 +34,14 @@ struct Board {
     Board() {
         engine::FileUtils& files = engine::FileUtils::getInstance();
         files.setAssetRoot(GLIMWICK_ASSET_DIR);
-        files.addSearchPath(std::string(GLIMWICK_ASSET_DIR) + "/../tests/game/fixtures", true);
-        engine::Director* director = engine::Director::getInstance();
         engine::Scene* scene = bench::runHeadlessScene();
-        auto* factory = engine::skeletal::Factory::getInstance();
-        for (const char* base :
-             {"dragon/cat/cat", "dragon/emitter/emitter", "dragon/topline/topline", "dragon/bubble/bubble"}) {
-            factory->loadSkeletonData(std::string(base) + "_ske.json");
-        }
-        director->getSpriteFrameCache()->addSpriteFramesWithFile("ui/bubble.plist");
-        gm = GameManager::getInstance();
-        gm->onInit();
-        loaded = gm->gotoGame(960);
-        board = GameModel::create();
-        scene->addChild(board);
-        ui = GameUI::create();
-        scene->addChild(ui);
-        gm->setGameModel(board);
-        gm->setGameUI(ui);
+        engine::Director::getInstance()->getSpriteFrameCache()->addSpriteFramesWithFile("ui/bubble.plist");
+        const bench::TestLevel level = bench::openTestLevel(
+            scene, {"dragon/cat/cat", "dragon/emitter/emitter", "dragon/topline/topline", "dragon/bubble/bubble"});
+        gm = level.gm;
+        board = level.board;
+        ui = level.ui;
+        loaded = level.loaded;
         gm->setGameState(game::SetUp);
         for (int i = 0; i < 100; ++i) frame();
         gm->setGameState(game::Swapping);  // a state the tick only stores: nothing hands off

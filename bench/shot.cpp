@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "bench/board_teardown.h"
+#include "bench/board_scene.h"
 #include "bench/headless_scene.h"
 #include "data/local_data.h"
 #include "data/storage_data.h"
