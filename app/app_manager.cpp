@@ -4,11 +4,10 @@
 
 #include "app/screen_list.h"
 #include "core/app_service.h"
-
 #include "core/root_object.h"
 #include "data/local_data.h"
-#include "data/store_services.h"
 #include "data/storage_data.h"
+#include "data/store_services.h"
 #include "engine/director.h"
 #include "engine/gl_view.h"
 #include "engine/skeletal_factory.h"
