@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -77,20 +76,34 @@ bool allowed(const Include& include) {
                        [&](const Crossing& c) { return include.file == c.file && include.header == c.header; });
 }
 
+// The header named by an #include line ("game/bubble.h" of `#include "game/bubble.h"`), and
+// whether it was quoted; false when the line is no include.
+bool readDirective(const std::string& line, std::string& header, bool& quoted) {
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return false;
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return false;
+    i = line.find_first_not_of(" \t", i + 7);
+    if (i == std::string::npos || (line[i] != '"' && line[i] != '<')) return false;
+    quoted = line[i] == '"';
+    const size_t end = line.find(quoted ? '"' : '>', i + 1);
+    if (end == std::string::npos) return false;
+    header = line.substr(i + 1, end - i - 1);
+    return true;
+}
+
 // The includes of one file's text: quoted and angled, with "./" and "../" resolved against the
-// file's folder and a bare name taken as the file's own folder.
+// file's folder and a bare quoted name taken as the file's own folder.
 std::vector<Include> includesOf(const std::string& file, const std::string& text) {
-    static const std::regex directive(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
     std::vector<Include> found;
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
-        std::smatch m;
-        if (!std::regex_search(line, m, directive)) continue;
-        std::string header = m[2].str();
-        const bool quoted = m[1].str() == "\"";
-        if (quoted &&
-            (header.rfind("./", 0) == 0 || header.rfind("../", 0) == 0 || header.find('/') == std::string::npos)) {
+        std::string header;
+        bool quoted = false;
+        if (!readDirective(line, header, quoted)) continue;
+        const bool relative = header.rfind("./", 0) == 0 || header.rfind("../", 0) == 0;
+        if (quoted && (relative || header.find('/') == std::string::npos)) {
             header = (fs::path(file).parent_path() / header).lexically_normal().generic_string();
         }
         found.push_back({file, header, number});
@@ -196,6 +209,8 @@ TEST(IncludeOrder, ReadsEveryFormOfTheDirective) {
         "#include \"../app/app_manager.h\"\n"
         "#include \"bubble.h\"\n"
         "// #include is a word in a comment here\n"
+        "#pragma once\n"
+        "#include\n"
         "#include <vector>\n";
     const std::vector<Include> found = includesOf("game/bubble.cpp", text);
     ASSERT_EQ(found.size(), 5u);
