@@ -2,12 +2,16 @@
 
 #include <new>
 
+#include "app/screen_list.h"
+#include "core/app_service.h"
 #include "core/root_object.h"
 #include "data/local_data.h"
 #include "data/storage_data.h"
+#include "data/store_services.h"
 #include "engine/director.h"
 #include "engine/gl_view.h"
 #include "engine/skeletal_factory.h"
+#include "game/bubble_kinds.h"
 #include "game/game_manager.h"
 #include "game/grid2d.h"
 #include "platform/ads_manager.h"
@@ -22,6 +26,23 @@
 #include "scene/sound_manager.h"
 
 namespace quorvane {
+
+namespace {
+
+// The layers below reach the manager of the moment through this, so that a manager destroyed
+// and made again (as tests do) serves them as the one before did.
+class ManagerService : public AppService {
+public:
+    bool isPadSize() const override { return AppManager::getInstance()->isPadSize(); }
+    engine::Vec2 fitXY(float x, float y) const override { return AppManager::getInstance()->fitXY(x, y); }
+    engine::Rect getGameRect() const override { return AppManager::getInstance()->getGameRect(); }
+    std::string getGlobalization(const std::string& pattern) const override {
+        return AppManager::getInstance()->getGlobalization(pattern);
+    }
+    void onDestory() override { AppManager::getInstance()->onDestory(); }
+};
+
+}  // namespace
 
 AppManager* AppManager::_gInstance = nullptr;
 
@@ -40,24 +61,7 @@ std::string AppManager::getGlobalization(const std::string& pattern) const {
 }
 
 std::string AppManager::formatGlobalization(const std::string& pattern, const std::string& code) {
-    std::string out;
-    out.reserve(pattern.size() + code.size());
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size()) {
-            if (pattern[i + 1] == 's') {
-                out += code;
-                ++i;
-                continue;
-            }
-            if (pattern[i + 1] == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-        }
-        out += pattern[i];
-    }
-    return out;
+    return AppService::formatGlobalization(pattern, code);
 }
 
 void AppManager::onCreate() {
@@ -90,7 +94,16 @@ void AppManager::onCreate() {
     director->runWithScene(scene);
 }
 
+void AppManager::installServices() {
+    static ManagerService service;
+    AppService::install(&service);
+    LocalData::setBubbleChecks(bubble_kinds::checkTable, bubble_kinds::checkArmatures);
+    StoreServices::install(StatsManager::storeReports(), SoundManager::storeSound(), AdsManager::storeVideo());
+    registerScreens();
+}
+
 void AppManager::start() {
+    installServices();
     StorageData::getInstance()->onInit();
     GameManager::getInstance()->onInit();
     // The host's answers reach the main loop from whatever thread it calls on.

@@ -45,6 +45,10 @@ public:
     virtual void onDestory();
     virtual void onStart() {}
 
+    // Connects the layers below to what serves them from above: the screens under their codes,
+    // and what the save store, the board and the shell ask of the layers above them. start()
+    // does it first; programs that skip the start-up (tests, benchmarks, fuzz targets) call it.
+    static void installServices();
     // The services in their order of start.
     static void start();
     // Ends the director when it still runs, then deletes, each only if it exists: the screen

@@ -420,7 +420,7 @@ void Runner::swap() {
 
 bool Runner::armProp(int prop) {
     GameManager* manager = GameManager::getInstance();
-    GameUI* display = manager->getGameUI();
+    auto* display = dynamic_cast<GameUI*>(manager->getGameUI());
     engine::Node* slot = display ? display->findPropSlot(static_cast<ItemID>(prop)) : nullptr;
     engine::Node* widget = slot ? slot->findChildByNameDepthFirst("Prop") : nullptr;
     if (!widget) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "app/app_manager.h"
 #include "core/date_time.h"
 #include "data/local_data.h"
 #include "data/storage_data.h"
@@ -30,6 +31,7 @@ public:
     explicit Frames(bool inMemory = false) {
         engine::FileUtils::getInstance().setAssetRoot(GLIMWICK_ASSET_DIR);
         engine::FileUtils::getInstance().setWritablePath("/tmp/glimwick-bench");
+        quorvane::AppManager::installServices();  // the store's reports and sound, as at start-up
         path_ = inMemory ? std::string("/dev/shm/glimwick-storage-bench.txt")
                          : engine::FileUtils::getInstance().getWritablePath() + "storage-bench.txt";
         director_ = engine::Director::getInstance();

@@ -5,11 +5,10 @@
 #include <cstring>
 #include <new>
 
-#include "app/app_manager.h"
+#include "core/app_service.h"
 #include "data/json_tool.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
-#include "game/bubble_kinds.h"
 
 namespace quorvane {
 
@@ -62,7 +61,30 @@ bool LocalData::load(const std::string& path, rapidjson::Document& doc) {
     return true;
 }
 
-std::string LocalData::localised(const char* pattern) { return AppManager::getInstance()->getGlobalization(pattern); }
+namespace {
+
+struct BubbleChecks {
+    LocalData::BubbleTableCheck table = nullptr;
+    LocalData::BubbleTableCheck armatures = nullptr;
+};
+
+BubbleChecks& bubbleChecks() {
+    static BubbleChecks checks;
+    return checks;
+}
+
+}  // namespace
+
+void LocalData::setBubbleChecks(BubbleTableCheck table, BubbleTableCheck armatures) {
+    bubbleChecks().table = table;
+    bubbleChecks().armatures = armatures;
+}
+
+bool LocalData::checkBubbleArmatures(const rapidjson::Value& table, std::string& error) {
+    return !bubbleChecks().armatures || bubbleChecks().armatures(table, error);
+}
+
+std::string LocalData::localised(const char* pattern) { return AppService::getInstance()->getGlobalization(pattern); }
 
 void LocalData::onLoad() {
     switch (stage) {
@@ -103,7 +125,7 @@ void LocalData::loadBubbleInfo() {
     std::string error;
     // A table the bubbles cannot be built from is refused here, naming the kind, rather than
     // leaving a board that never settles.
-    if (!bubble_kinds::checkTable(fresh, error)) {
+    if (bubbleChecks().table && !bubbleChecks().table(fresh, error)) {
         bubbleInfoError = error;
         engine::log("config: %s refused: %s", kBubbleInfoPath, error.c_str());
         return;

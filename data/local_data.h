@@ -53,6 +53,14 @@ public:
     // Releases the singleton (the application's end does it; tests reset with it).
     static void destroyInstance();
 
+    // The bubble table's checks belong to the bubble kinds (bubble_kinds::checkTable and
+    // checkArmatures), above this layer: app/ installs them. A check answers false with a
+    // message naming the first faulty kind; without one installed every table passes.
+    using BubbleTableCheck = bool (*)(const rapidjson::Value& table, std::string& error);
+    static void setBubbleChecks(BubbleTableCheck table, BubbleTableCheck armatures);
+    // The armature check on a table, once the skeletal data is loaded.
+    static bool checkBubbleArmatures(const rapidjson::Value& table, std::string& error);
+
     ~LocalData() override;
     virtual bool init() { return true; }
     // Empties the item and formula tables and restarts the stages; the documents stay.
@@ -89,8 +97,8 @@ public:
     const rapidjson::Document& getStarRewardDoc() const { return starReward; }
     const rapidjson::Document& getCrownRewardDoc() const { return crownReward; }
     const rapidjson::Document& getDailyRewardDoc() const { return dailyReward; }
-    // The entry of a bubble kind by its name. The table is checked when it loads (see
-    // bubble_kinds::checkTable); a table that fails is refused, and the reason is kept.
+    // The entry of a bubble kind by its name. The table is checked when it loads (the installed
+    // table check); a table that fails is refused, and the reason is kept.
     const rapidjson::Value& getBubbleInfo(const std::string& name) const;
     const rapidjson::Value& getBubbleInfo(const char* name) const;
     const std::string& getBubbleInfoError() const { return bubbleInfoError; }

@@ -9,8 +9,8 @@
 #include "data/local_data.h"
 #include "data/storage_countdown.h"
 #include "data/storage_data.h"
+#include "data/store_services.h"
 #include "engine/log.h"
-#include "platform/stats_manager.h"
 
 namespace quorvane {
 
@@ -108,7 +108,7 @@ void StorageData::updateDailyReward(int64_t now) {
 void StorageData::signinDaily() {
     dailyReward.state = StateTaken;
     dailyReward.timer.current = static_cast<double>(DateTime::SystemTime());
-    StatsManager::getInstance()->statsDaily(dailyReward.day);
+    StoreServices::reports()->statsDaily(dailyReward.day);
     saveDailyReward();
 }
 

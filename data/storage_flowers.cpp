@@ -9,8 +9,8 @@
 #include "data/local_data.h"
 #include "data/storage_countdown.h"
 #include "data/storage_data.h"
+#include "data/store_services.h"
 #include "engine/log.h"
-#include "platform/stats_manager.h"
 
 namespace quorvane {
 
@@ -227,7 +227,7 @@ bool StorageData::unlockFlower(zone::Flower* flower) {
     flowerRoom.star -= flower->grow_star.front();
     flower->state = StateRunning;
     flower->lvl += 1;
-    StatsManager::getInstance()->statsFlower(*flower);
+    StoreServices::reports()->statsFlower(*flower);
     saveFlower(flower);
     saveFlowerRoom();
     return true;
@@ -271,7 +271,7 @@ void StorageData::upgradeFlower(zone::Flower* flower) {
             flower->state = StateAvailable;
             resetTimer(flower->timer, StateReady, kFlowerFirstGoldSeconds, 0);
         }
-        StatsManager::getInstance()->statsFlower(*flower);
+        StoreServices::reports()->statsFlower(*flower);
     }
     saveFlower(flower);
 }

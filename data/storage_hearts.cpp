@@ -6,8 +6,8 @@
 #include "data/json_tool.h"
 #include "data/storage_countdown.h"
 #include "data/storage_data.h"
+#include "data/store_services.h"
 #include "engine/log.h"
-#include "platform/stats_manager.h"
 
 namespace quorvane {
 
@@ -109,7 +109,7 @@ void StorageData::tickHeart(float dt) {
     heart.timer.current += dt;
     if (countdown::remaining(heart.timer) > 0) return;
     resetTimer(heart.timer, heart.timer.state, kHeartRefillSeconds, 0);
-    StatsManager::getInstance()->statsItem(kItemNames[Heart], 1, kRefillSource);
+    StoreServices::reports()->statsItem(kItemNames[Heart], 1, kRefillSource);
     if (Item* item = getItem(Heart)) {
         const bool wasNine = heart.amount >= kHeartMax - 1;
         heart.amount += 1;

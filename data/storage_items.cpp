@@ -7,9 +7,8 @@
 #include "data/json_tool.h"
 #include "data/storage_countdown.h"
 #include "data/storage_data.h"
+#include "data/store_services.h"
 #include "engine/log.h"
-#include "platform/stats_manager.h"
-#include "scene/sound_manager.h"
 
 namespace quorvane {
 
@@ -159,7 +158,7 @@ void StorageData::addItem(const std::string& name, int n) {
 
 void StorageData::bonusItem(ItemID id, int n, int source) {
     if (!isItemID(id)) return;
-    StatsManager::getInstance()->statsItem(kItemNames[id], n, source);
+    StoreServices::reports()->statsItem(kItemNames[id], n, source);
     addItem(id, n);
 }
 
@@ -185,8 +184,8 @@ void StorageData::useItem(const std::string& name, int n) {
     }
     item->amount -= n;
     const ItemID id = getItemID(name);
-    if (id >= MagicArray && id <= LightningBall) StatsManager::getInstance()->statsUseItem(name, n);
-    if (id == Gold) SoundManager::getInstance()->playSound(kSpendGoldSound);
+    if (id >= MagicArray && id <= LightningBall) StoreServices::reports()->statsUseItem(name, n);
+    if (id == Gold) StoreServices::sound()->playSound(kSpendGoldSound);
     saveItem(name);
 }
 

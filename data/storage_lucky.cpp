@@ -5,8 +5,8 @@
 #include "data/json_tool.h"
 #include "data/storage_countdown.h"
 #include "data/storage_data.h"
+#include "data/store_services.h"
 #include "engine/log.h"
-#include "platform/ads_manager.h"
 
 namespace quorvane {
 
@@ -69,8 +69,7 @@ bool StorageData::needTipLuckyDraw() {
     if (player.level <= 11) return false;
     if (luckyDraw.state == StateFree) return true;
     if (luckyDraw.state != StateReady) return false;
-    AdsManager* ads = AdsManager::getInstance();
-    return ads && ads->isVideoReceived();
+    return StoreServices::video()->isVideoReceived();
 }
 
 void StorageData::tickCoolDown(zone::Timer& timer, float dt) {

@@ -6,9 +6,9 @@
 #include "data/day_stats.h"
 #include "data/json_tool.h"
 #include "data/storage_data.h"
+#include "data/store_services.h"
 #include "engine/log.h"
 #include "engine/settings_store.h"
-#include "platform/stats_manager.h"
 
 namespace quorvane {
 
@@ -164,7 +164,7 @@ void StorageData::setFirstPay(bool paid) {
     if (!player.pay_user) {
         player.pay_user = paid;
         saveStorage(PlayerSection, true);
-        StatsManager::getInstance()->statsFirstPay(getUnlockLevel());
+        StoreServices::reports()->statsFirstPay(getUnlockLevel());
     } else if (noAdsChanged) {
         // A changed flag is kept as well.
         saveStorage(PlayerSection, true);
@@ -246,7 +246,7 @@ void StorageData::statsDay() {
         stats.items.push_back(std::move(copy));
     }
     const std::string report = JsonTool::formatDayStats(stats);
-    if (!report.empty()) StatsManager::getInstance()->statsDay(report);
+    if (!report.empty()) StoreServices::reports()->statsDay(report);
 }
 
 }  // namespace quorvane

@@ -10,6 +10,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "app/app_manager.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/gl_view.h"
@@ -43,6 +44,7 @@ engine::Scene* platform() {
     static engine::Scene* scene = nullptr;
     if (!scene) {
         engine::setLogSink([](const std::string&) {});
+        quorvane::AppManager::installServices();  // the layers wired as the start-up wires them
         engine::Director* director = engine::Director::getInstance();
         engine::GLView* view = engine::GLView::createWithRect("fuzz", engine::Rect(0, 0, 1080, 1920), 1.0f);
         view->setDesignResolutionSize(810, 1440, engine::ResolutionPolicy::FixedWidth);

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <new>
 
-#include "app/app_manager.h"
-#include "game/grid2d.h"
+#include "core/app_service.h"
 #include "engine/director.h"
 #include "game/bubble.h"
 #include "game/contact_listener.h"
 #include "game/game_manager.h"
+#include "game/grid2d.h"
 #include "game/physics_tool.h"
 #include "game/random_fraction.h"
 
@@ -86,7 +86,7 @@ void Box2dLayer::initWall() {
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     float x0 = 0.0f;
     float x1 = visible.width;
-    if (AppManager::getInstance()->isPadSize()) {
+    if (AppService::getInstance()->isPadSize()) {
         x0 = (visible.width - kDesignWidth) / 2.0f;
         x1 = x0 + kDesignWidth;
     }

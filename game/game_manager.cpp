@@ -7,10 +7,10 @@
 #include "data/z_csv_parser.h"
 #include "engine/actions.h"
 #include "engine/director.h"
+#include "game/game_display.h"
 #include "game/game_model.h"
 #include "game/physics_tool.h"
 #include "platform/ads_manager.h"
-#include "ui/game_ui.h"
 
 namespace quorvane {
 

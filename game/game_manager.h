@@ -25,7 +25,7 @@ namespace quorvane {
 class Bubble;
 class Cat;
 class GameModel;
-class GameUI;
+class GameDisplay;
 
 // The level in play: its parsed file, counters, geometry anchors and play rectangles, the
 // colour lists shots are drawn from, and the game state. It outlives every level; a level is
@@ -38,7 +38,8 @@ public:
     GameManager();
     virtual ~GameManager();
 
-    QUORVANE_PROPERTY(GameUI*, gameUI_, GameUI)
+    // The in-level display (ui/game_ui.h), known here by what the level asks of it.
+    QUORVANE_PROPERTY(GameDisplay*, gameUI_, GameUI)
     QUORVANE_PROPERTY(GameModel*, gameModel_, GameModel)
     QUORVANE_PROPERTY(GameType, gameType_, GameType)
     QUORVANE_PROPERTY(int, currentLevel_, CurrentLevel)

@@ -1,10 +1,10 @@
 // What the board asks of the level's counters: shots, the prop balls and the goal counts.
 #include <cstdio>
 
+#include "game/game_display.h"
 #include "game/game_manager.h"
 #include "game/game_model.h"
 #include "scene/sound_manager.h"
-#include "ui/game_ui.h"
 
 namespace quorvane {
 

@@ -5,6 +5,7 @@
 
 #include "data/storage_data.h"
 #include "game/cat.h"
+#include "game/game_display.h"
 #include "game/game_manager.h"
 #include "game/game_model.h"
 #include "platform/ads_manager.h"
@@ -12,7 +13,6 @@
 #include "platform/stats_manager.h"
 #include "scene/scene_manager.h"
 #include "scene/sound_manager.h"
-#include "ui/game_ui.h"
 
 namespace quorvane {
 
@@ -20,7 +20,7 @@ namespace {
 
 // The end-of-level screens open over the display, which stays below as their opener. A code
 // whose screen does not exist yet creates nothing and the display stays as it was.
-void openOverDisplay(GameUI* display, UIFlag flag, const std::string& param = std::string()) {
+void openOverDisplay(GameDisplay* display, UIFlag flag, const std::string& param = std::string()) {
     if (!display) return;
     display->pushUI(UiIntent("", "", param, UiIntent::kDefaultZ, 0, flag, PushAtStart), OpenState);
 }

@@ -1,6 +1,6 @@
 // The goal flight the board asks of the display.
+#include "game/game_display.h"
 #include "game/game_manager.h"
-#include "ui/game_ui.h"
 
 namespace quorvane {
 

@@ -1,11 +1,11 @@
 // The start of play once a level's intro has ended.
 #include "data/storage_data.h"
+#include "game/game_display.h"
 #include "game/game_manager.h"
 #include "game/game_model.h"
 #include "platform/ads_manager.h"
 #include "platform/stats_manager.h"
 #include "scene/guide_manager.h"
-#include "ui/game_ui.h"
 
 namespace quorvane {
 

@@ -3,12 +3,12 @@
 // lucky-draw hint and the hot time.
 #include "data/storage_data.h"
 #include "game/game_background.h"
+#include "game/game_display.h"
 #include "game/game_manager.h"
 #include "game/game_model.h"
 #include "game/random_fraction.h"
 #include "platform/ads_manager.h"
 #include "scene/guide_manager.h"
-#include "ui/game_ui.h"
 
 namespace quorvane {
 

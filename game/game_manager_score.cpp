@@ -4,11 +4,11 @@
 
 #include "engine/actions.h"
 #include "game/bubble.h"
+#include "game/game_display.h"
 #include "game/game_manager.h"
 #include "game/game_model.h"
 #include "game/random_fraction.h"
 #include "scene/sound_manager.h"
-#include "ui/game_ui.h"
 
 namespace quorvane {
 

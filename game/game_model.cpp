@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <new>
 
-#include "app/app_manager.h"
+#include "core/app_service.h"
 #include "core/root_object.h"
 #include "engine/actions.h"
 #include "engine/skeletal_armature.h"
@@ -369,7 +369,7 @@ void GameModel::reviveGame(int shots) {
     Bubble* adder = RootObject::borrowObject<Bubble>();
     if (!adder) return;
     adder->init(Bubble::Add, false);
-    adder->setPosition(AppManager::getInstance()->fitXY(405.0f, 720.0f));
+    adder->setPosition(AppService::getInstance()->fitXY(405.0f, 720.0f));
     addChild(adder, 80000);
     adder->initAdd(shots);
     if (cat) cat->playIdle(false);

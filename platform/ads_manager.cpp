@@ -6,6 +6,7 @@
 
 #include "data/local_data.h"
 #include "data/storage_data.h"
+#include "data/store_services.h"
 #include "engine/director.h"
 #include "engine/host_call.h"
 #include "engine/log.h"
@@ -42,6 +43,23 @@ AdsManager* AdsManager::getInstance() {
 void AdsManager::destroyInstance() {
     delete gAds;
     gAds = nullptr;
+}
+
+namespace {
+
+class StoreAds : public quorvane::StoreVideo {
+public:
+    bool isVideoReceived() override {
+        AdsManager* ads = AdsManager::getInstance();
+        return ads && ads->isVideoReceived();
+    }
+};
+
+}  // namespace
+
+quorvane::StoreVideo* AdsManager::storeVideo() {
+    static StoreAds video;
+    return &video;
 }
 
 AdsManager::~AdsManager() { cancelVideoTimeout(); }

@@ -10,6 +10,10 @@ namespace engine {
 class RefCounted;
 }
 
+namespace quorvane {
+class StoreVideo;
+}
+
 // The bridge to the host's advertising service (org/vantorix/cpp/AdsManager): rewarded videos
 // with a placement and one pending result callback, interstitials at level ends and a banner
 // during play, suppressed by the player's no-ads flag and the remote level and count triggers;
@@ -52,6 +56,9 @@ public:
     static AdsManager* getInstance();
     // Deletes the instance (tests reset with it); a pending callback is dropped uncalled.
     static void destroyInstance();
+    // The save store's question whether a video is loaded, asked of the instance of the moment
+    // (app/ installs it).
+    static quorvane::StoreVideo* storeVideo();
     virtual ~AdsManager();
 
     // At start-up the banner goes down.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "data/storage_data.h"
+#include "data/store_services.h"
 #include "engine/host_call.h"
 #include "game/game_types.h"
 
@@ -19,6 +20,37 @@ StatsManager* StatsManager::getInstance() {
 void StatsManager::destroyInstance() {
     delete gStats;
     gStats = nullptr;
+}
+
+namespace {
+
+class StoreStats : public quorvane::StoreReports {
+public:
+    void statsItem(const std::string& name, int amount, int source) override {
+        if (StatsManager* stats = StatsManager::getInstance()) stats->statsItem(name, amount, source);
+    }
+    void statsUseItem(const std::string& name, int amount) override {
+        if (StatsManager* stats = StatsManager::getInstance()) stats->statsUseItem(name, amount);
+    }
+    void statsFlower(const quorvane::zone::Flower& flower) override {
+        if (StatsManager* stats = StatsManager::getInstance()) stats->statsFlower(flower);
+    }
+    void statsDay(const std::string& report) override {
+        if (StatsManager* stats = StatsManager::getInstance()) stats->statsDay(report);
+    }
+    void statsFirstPay(int level) override {
+        if (StatsManager* stats = StatsManager::getInstance()) stats->statsFirstPay(level);
+    }
+    void statsDaily(int day) override {
+        if (StatsManager* stats = StatsManager::getInstance()) stats->statsDaily(day);
+    }
+};
+
+}  // namespace
+
+quorvane::StoreReports* StatsManager::storeReports() {
+    static StoreStats reports;
+    return &reports;
 }
 
 template <class... Args>

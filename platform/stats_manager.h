@@ -9,6 +9,10 @@
 
 struct GameInfo;
 
+namespace quorvane {
+class StoreReports;
+}
+
 // Fire-and-forget analytics: each reporting operation calls a static method of the host's class
 // org/vantorix/cpp/StatsManager at once. Nothing is queued, stored or answered; the operations
 // with empty bodies send nothing.
@@ -19,6 +23,8 @@ public:
     static StatsManager* getInstance();
     // Deletes the instance (tests reset with it).
     static void destroyInstance();
+    // The save store's reports, each made through the instance of the moment (app/ installs it).
+    static quorvane::StoreReports* storeReports();
 
     void onInit() {}
     void onPause() {}

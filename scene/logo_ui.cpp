@@ -9,7 +9,6 @@
 #include "engine/sprite_frame.h"
 #include "engine/texture.h"
 #include "engine/ui_layout.h"
-#include "game/bubble_kinds.h"
 #include "platform/iap_manager.h"
 #include "scene/scene_manager.h"
 #include "scene/ui_tool.h"
@@ -293,7 +292,9 @@ void LogoUI::checkBubbleArmatures() {
     const rapidjson::Value& table = LocalData::getInstance()->getBubbleTable();
     if (!table.IsObject() || table.ObjectEmpty()) return;  // the table's own load already said why
     std::string error;
-    if (!bubble_kinds::checkArmatures(table, error)) engine::log("boot: the bubble armatures do not fit: %s", error.c_str());
+    if (!LocalData::checkBubbleArmatures(table, error)) {
+        engine::log("boot: the bubble armatures do not fit: %s", error.c_str());
+    }
 }
 
 void LogoUI::gotoMain() {

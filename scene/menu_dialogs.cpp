@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/app_manager.h"
+#include "core/app_service.h"
 #include "data/storage_data.h"
 #include "engine/button.h"
 #include "engine/image_view.h"
@@ -52,7 +52,7 @@ void ExitUI::onTEnd(engine::ui::Widget* widget) {
     if (is(widget, "CancleBtn")) {
         onTouchKeyBack();
     } else if (is(widget, "OkBtn")) {
-        AppManager::getInstance()->onDestory();
+        AppService::getInstance()->onDestory();
     }
 }
 

@@ -7,29 +7,16 @@
 #include "engine/director.h"
 #include "engine/event_dispatcher.h"
 #include "engine/event_listener.h"
+#include "engine/log.h"
 #include "engine/particle_system.h"
 #include "engine/text.h"
 #include "platform/iap_manager.h"
 #include "scene/base_ui.h"
 #include "scene/common_ui.h"
-#include "scene/guide_ui.h"
+#include "scene/message_dialogs.h"
 #include "scene/singleton_scene.h"
 #include "scene/sound_manager.h"
 #include "scene/ui_tool.h"
-#include "scene/load_ui.h"
-#include "scene/logo_ui.h"
-#include "scene/main_ui.h"
-#include "scene/menu_dialogs.h"
-#include "scene/message_dialogs.h"
-#include "scene/transition_ui.h"
-#include "ui/game_ui.h"
-#include "ui/heart_ui.h"
-#include "ui/item_popups.h"
-#include "ui/level_ui.h"
-#include "ui/relife_ui.h"
-#include "ui/reward_box_ui.h"
-#include "ui/stats_score_ui.h"
-#include "ui/success_ui.h"
 
 namespace quorvane {
 
@@ -38,6 +25,11 @@ namespace {
 SceneManager::ScreenMaker& screenMaker() {
     static SceneManager::ScreenMaker maker;
     return maker;
+}
+
+SceneManager::ScreenFactory (&screenFactories())[SceneManager::kFlagCount] {
+    static SceneManager::ScreenFactory factories[SceneManager::kFlagCount] = {};
+    return factories;
 }
 
 // Layout names by code; null where a code has no screen.
@@ -111,103 +103,28 @@ const char* SceneManager::layoutName(UIFlag flag) {
     return name ? name : "";
 }
 
+void SceneManager::registerScreen(UIFlag flag, ScreenFactory factory) {
+    if (flag < 0 || flag >= kFlagCount) {
+        engine::log("screens: code %d is outside the screen codes; not registered", static_cast<int>(flag));
+        return;
+    }
+    screenFactories()[flag] = factory;
+}
+
+bool SceneManager::isScreenRegistered(UIFlag flag) {
+    return flag >= 0 && flag < kFlagCount && screenFactories()[flag] != nullptr;
+}
+
 BaseUI* SceneManager::createUI(UIFlag flag) {
     BaseUI* ui = nullptr;
     if (const ScreenMaker& maker = screenMaker()) ui = maker(flag);
     if (!ui) {
-        const std::string layout = layoutName(flag);
-        switch (flag) {
-            case LogoFlag:
-                ui = LogoUI::create(layout);
-                break;
-            case LoadFlag:
-                ui = LoadUI::create(layout);
-                break;
-            case MainFlag:
-                ui = MainUI::create(layout);
-                break;
-            case GameFlag:
-                ui = GameUI::create(layout);
-                break;
-            case CommonFlag:
-                ui = CommonUI::create(layout);
-                break;
-            case FailFlag:
-                ui = FailUI::create(layout);
-                break;
-            case StatsScoreFlag:
-                ui = StatsScoreUI::create(layout);
-                break;
-            case SuccessFlag:
-                ui = SuccessUI::create(layout);
-                break;
-            case RelifeFlag:
-                ui = RelifeUI::create(layout);
-                break;
-            case GiveUpFlag:
-                ui = GiveUpUI::create(layout);
-                break;
-            case LevelFlag:
-                ui = LevelUI::create(layout);
-                break;
-            case HeartFlag:
-                ui = HeartUI::create(layout);
-                break;
-            case RewardBoxFlag:
-                ui = RewardBoxUI::create(layout);
-                break;
-            case ExitFlag:
-                ui = createScreen<ExitUI>(layout);
-                break;
-            case PropFlag:
-                ui = PropUI::create(layout);
-                break;
-            case SupplyFlag:
-                ui = SupplyUI::create(layout);
-                break;
-            case GetItemFlag:
-                ui = GetItemUI::create(layout);
-                break;
-            case NewItemFlag:
-                ui = NewItemUI::create(layout);
-                break;
-            case RewardItemFlag:
-                ui = RewardItemUI::create(layout);
-                break;
-            case TransitionFlag:
-                ui = TransitionUI::create(layout);
-                break;
-            case RequestFlag:
-                ui = createScreen<RequestUI>(layout);
-                break;
-            case MessageFlag:
-                ui = createScreen<MessageUI>(layout);
-                break;
-            case RateFlag:
-                ui = createScreen<RateUI>(layout);
-                break;
-            case MoreFlag:
-                ui = createScreen<MoreUI>(layout);
-                break;
-            case SetFlag:
-                ui = createScreen<SetUI>(layout);
-                break;
-            case LanguageFlag:
-                ui = createScreen<LanguageUI>(layout);
-                break;
-            case TutorialFlag:
-                ui = createScreen<TutorialUI>(layout);
-                break;
-            case IapMsgFlag:
-                ui = createScreen<IapMsgUI>(layout);
-                break;
-            case GuideFlag:
-                ui = GuideUI::create(layout);
-                break;
-            default:
-                // Codes without a screen, and screens whose classes are not built yet.
-                break;
+        if (!isScreenRegistered(flag)) {
+            // Codes without a screen, and screens whose classes are not built yet.
+            engine::log("screens: no screen is registered under code %d", static_cast<int>(flag));
+            return nullptr;
         }
+        ui = screenFactories()[flag](layoutName(flag));
     }
     if (ui) ui->setUIFlag(flag);
     return ui;

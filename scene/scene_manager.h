@@ -68,8 +68,14 @@ public:
     // The layout name of a code; empty for 12, 24 and codes outside 0-48.
     static const char* layoutName(UIFlag flag);
     // A new screen of the code's class loaded from its layout, with its code set; null for
-    // codes without a screen, screens not built yet and layouts that fail to load.
+    // codes without a screen, screens not built yet (logged) and layouts that fail to load.
     BaseUI* createUI(UIFlag flag);
+    // Screens live above the shell, so they register under their codes: the application's
+    // start-up registers every screen from one list (app/screen_list.cpp). A factory loads the
+    // screen from the layout it is given; null clears the code. Codes outside 0-48 are refused.
+    using ScreenFactory = BaseUI* (*)(const std::string& layout);
+    static void registerScreen(UIFlag flag, ScreenFactory factory);
+    static bool isScreenRegistered(UIFlag flag);
     // Tests put screens of their own under codes of their choice: a maker that answers a
     // screen for a code comes before the table. An empty maker restores the table alone.
     using ScreenMaker = std::function<BaseUI*(UIFlag flag)>;

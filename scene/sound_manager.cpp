@@ -7,6 +7,7 @@
 
 #include "data/json_tool.h"
 #include "data/storage_data.h"
+#include "data/store_services.h"
 #include "engine/audio_engine.h"
 #include "engine/log.h"
 
@@ -46,6 +47,22 @@ SoundManager* SoundManager::getInstance() {
 }
 
 void SoundManager::destroyInstance() { engine::releaseAndNull(_gInstance); }
+
+namespace {
+
+class StoreAudio : public StoreSound {
+public:
+    void playSound(int number) override {
+        if (SoundManager* sound = SoundManager::getInstance()) sound->playSound(number);
+    }
+};
+
+}  // namespace
+
+StoreSound* SoundManager::storeSound() {
+    static StoreAudio sound;
+    return &sound;
+}
 
 SoundManager::~SoundManager() { AudioEngine::end(); }
 

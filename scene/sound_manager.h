@@ -7,6 +7,8 @@
 
 namespace quorvane {
 
+class StoreSound;
+
 // Music and sound effects by number: a number is a position in the "music" or "sound" list of
 // data/audio.json. Honours the player's music and sound switches (read from the save store at
 // every call), keeps the one current music track, and pauses and resumes audio around the
@@ -19,6 +21,8 @@ public:
     static SoundManager* getInstance();
     // Releases the singleton (tests reset with it).
     static void destroyInstance();
+    // The save store's sound, played through the instance of the moment (app/ installs it).
+    static StoreSound* storeSound();
 
     ~SoundManager() override;
     // Loads the two lists.

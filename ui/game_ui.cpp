@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <new>
 
-#include "app/app_manager.h"
+#include "core/app_service.h"
 #include "data/storage_data.h"
 #include "engine/actions.h"
 #include "engine/button.h"
@@ -295,7 +295,7 @@ void GameUI::flyStarEffect(int star) {
         if (mark) mark->setBright(true);
         return;
     }
-    display->setPosition(AppManager::getInstance()->fitXY(405.0f, 880.0f));
+    display->setPosition(AppService::getInstance()->fitXY(405.0f, 880.0f));
     display->getAnimation()->play("enter", 1);
     display->runAction(engine::Sequence::create({
         engine::DelayTime::create(0.5f),

@@ -6,7 +6,7 @@
 
 #include "data/storage_types.h"
 #include "engine/math.h"
-#include "scene/base_ui.h"
+#include "game/game_display.h"
 
 namespace engine {
 class Node;
@@ -32,7 +32,7 @@ class GameModel;
 // score, score bar with star marks, goal icon and count, settings panel), the three in-level
 // prop slots and the balloon supply. The game manager calls back into it at the level's turning
 // points; its buttons hand every decision about the level to the game manager.
-class GameUI : public BaseUI {
+class GameUI : public GameDisplay {
 public:
     static constexpr int kLayoutZ = 80001;
     static constexpr int kEffectZ = 80002;
@@ -67,29 +67,29 @@ public:
     void onTEnd(engine::ui::Widget* widget) override;
     void onTouchKeyBack() override;
 
-    virtual GameBackground* getGameBg() const { return background_; }
+    GameBackground* getGameBg() const override { return background_; }
     virtual void setGameBg(GameBackground* background) { background_ = background; }
     GameModel* getGameModel() const { return board_; }
 
     // --- what the game manager calls ----------------------------------------------------
-    virtual void onInit();          // state 0: reset for a new run
-    virtual void doEnter();         // state 1: the "init" clip, then touchable and play
-    virtual void showTarget();      // state 7: the level-goal intro
-    virtual void completeTarget();  // the goal is met
-    virtual void showTutorial(const std::string& clip);
+    void onInit() override;          // state 0: reset for a new run
+    void doEnter() override;         // state 1: the "init" clip, then touchable and play
+    void showTarget() override;      // state 7: the level-goal intro
+    void completeTarget() override;  // the goal is met
+    void showTutorial(const std::string& clip) override;
     // v other than -1: a new roll target; then one roll step.
-    virtual void updateScore(int value);
+    void updateScore(int value) override;
     // p other than -1: the bar climbs toward its whole part; then one bar step.
-    virtual void updateScoreBar(float percent);
-    virtual void flyStarEffect(int star);
-    virtual void updateTarget(const std::string& text);
+    void updateScoreBar(float percent) override;
+    void flyStarEffect(int star) override;
+    void updateTarget(const std::string& text) override;
     // Flies a goal item (added at z 80002) to the goal point, then runs the call.
-    virtual void flyTargetEffect(engine::Node* node, std::function<void()> call);
-    virtual void changeGameTopOpacity(bool restore);
-    virtual void onRetry();
-    virtual void onReplay();
-    virtual void gotoSuc();
-    virtual void onReset(bool hide);
+    void flyTargetEffect(engine::Node* node, std::function<void()> call) override;
+    void changeGameTopOpacity(bool restore) override;
+    void onRetry() override;
+    void onReplay() override;
+    void gotoSuc() override;
+    void onReset(bool hide) override;
     void setGoalPoint(const engine::Vec2& point) { goalPoint_ = point; }
     const engine::Vec2& getGoalPoint() const { return goalPoint_; }
 
@@ -106,13 +106,13 @@ public:
     size_t starEffectCount() const { return starEffects_.size(); }
 
     // --- prop slots ----------------------------------------------------------------------
-    virtual engine::ui::Widget* updateProp(int id, bool unused);
+    engine::ui::Widget* updateProp(int id, bool unused) override;
     void updateAllProps(bool attach);
     void onTouchProp(engine::ui::Widget* sender, TouchType type);
-    virtual void preuseProp(ItemID id);
-    virtual void giveupProp(ItemID id);
-    virtual void useProp(ItemID id);
-    virtual void tipPropAI();
+    void preuseProp(ItemID id) override;
+    void giveupProp(ItemID id) override;
+    void useProp(ItemID id) override;
+    void tipPropAI() override;
     void hideFinger();
     void autoSelectedProp() {}
     engine::Node* findPropSlot(ItemID id) const;

@@ -190,7 +190,9 @@ TEST_F(BoardGuides, TheRainbowGuideTakesThePropFreeAndHidesAfterItsShot) {
     EXPECT_FALSE(release(aimAt(90.0f)));
     EXPECT_EQ(record(kRainbowGuide).step, 1);
 
-    engine::Node* slot = manager()->getGameUI()->findPropSlot(RainbowBall);
+    auto* display = dynamic_cast<GameUI*>(manager()->getGameUI());
+    ASSERT_NE(display, nullptr);
+    engine::Node* slot = display->findPropSlot(RainbowBall);
     ASSERT_NE(slot, nullptr);
     engine::Node* prop = slot->findChildByNameDepthFirst("Prop");
     ASSERT_NE(prop, nullptr);

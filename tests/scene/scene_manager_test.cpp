@@ -7,6 +7,7 @@
 #include "data/storage_data.h"
 #include "engine/audio_engine.h"
 #include "engine/file_utils.h"
+#include "engine/log.h"
 #include "engine/particle_system.h"
 #include "engine/text.h"
 #include "platform/iap_manager.h"
@@ -108,6 +109,67 @@ TEST_F(Screens, TheFactoryMakesEachCodesClassFromItsLayout) {
     EXPECT_NE(dynamic_cast<GameUI*>(manager->createUI(GameFlag)), nullptr);
     EXPECT_NE(dynamic_cast<CommonUI*>(manager->createUI(CommonFlag)), nullptr);
     EXPECT_NE(dynamic_cast<GuideUI*>(manager->createUI(GuideFlag)), nullptr);
+}
+
+// A screen registered by a test under a code that has none; cleared again when it ends.
+class Registered : public Screens {
+protected:
+    static constexpr UIFlag kCode = FarmFlag;
+    static std::string lastLayout;
+    static BaseUI* make(const std::string& layout) {
+        lastLayout = layout;
+        return createScreen<TestScreen>("Plain");
+    }
+    void TearDown() override {
+        SceneManager::registerScreen(kCode, nullptr);
+        engine::setLogSink(nullptr);
+        Screens::TearDown();
+    }
+    std::vector<std::string> lines;
+    void captureLog() {
+        engine::setLogSink([this](const std::string& line) { lines.push_back(line); });
+    }
+};
+std::string Registered::lastLayout;
+
+TEST_F(Registered, ACodeWithoutAScreenCreatesNothingAndSaysWhichCode) {
+    captureLog();
+    for (UIFlag code : {kCode, static_cast<UIFlag>(12), NoneFlag, static_cast<UIFlag>(49)}) {
+        lines.clear();
+        EXPECT_EQ(manager->createUI(code), nullptr) << code;
+        ASSERT_EQ(lines.size(), 1u) << code;
+        EXPECT_NE(lines[0].find("no screen is registered under code " + std::to_string(code)), std::string::npos)
+            << lines[0];
+    }
+}
+
+TEST_F(Registered, ARegisteredFactoryMakesTheCodesScreenFromTheCodesLayoutUntilCleared) {
+    EXPECT_FALSE(SceneManager::isScreenRegistered(kCode));
+    SceneManager::registerScreen(kCode, &Registered::make);
+    EXPECT_TRUE(SceneManager::isScreenRegistered(kCode));
+    BaseUI* ui = manager->createUI(kCode);
+    ASSERT_NE(dynamic_cast<TestScreen*>(ui), nullptr);
+    EXPECT_EQ(lastLayout, "FarmUI");
+    EXPECT_EQ(ui->getUIFlag(), kCode);
+    // The test hook still comes first.
+    layouts[kCode] = "Plain";
+    lastLayout.clear();
+    EXPECT_NE(manager->createUI(kCode), nullptr);
+    EXPECT_EQ(lastLayout, "");
+    layouts.erase(kCode);
+    SceneManager::registerScreen(kCode, nullptr);
+    EXPECT_FALSE(SceneManager::isScreenRegistered(kCode));
+    EXPECT_EQ(manager->createUI(kCode), nullptr);
+}
+
+TEST_F(Registered, ACodeOutsideTheScreenCodesIsRefused) {
+    captureLog();
+    for (UIFlag code : {NoneFlag, static_cast<UIFlag>(SceneManager::kFlagCount)}) {
+        lines.clear();
+        SceneManager::registerScreen(code, &Registered::make);
+        EXPECT_FALSE(SceneManager::isScreenRegistered(code));
+        EXPECT_EQ(lines.size(), 1u) << code;
+    }
 }
 
 TEST_F(Screens, AScreenWhoseLayoutIsMissingIsNotCreated) {

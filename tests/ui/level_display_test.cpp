@@ -41,7 +41,7 @@ protected:
         SceneManager::getInstance()->changeUI(TransitionFlag, MainFlag, GameFlag);
         for (int i = 0; i < 900 && manager->getGameState() != upToState; ++i) stepFrames(1);
         EXPECT_EQ(manager->getGameState(), upToState);
-        return manager->getGameUI();
+        return dynamic_cast<GameUI*>(manager->getGameUI());
     }
 
     static std::string text(engine::Node* parent, const char* name) {
