@@ -15,6 +15,7 @@
 #include "scene/message_dialogs.h"
 #include "scene/scene_manager.h"
 #include "scene/transition_ui.h"
+#include "ui/game_target_ui.h"
 #include "ui/game_ui.h"
 #include "ui/heart_ui.h"
 #include "ui/item_popups.h"
@@ -50,6 +51,7 @@ const ScreenEntry kScreens[] = {
     {LoadFlag, created<LoadUI>},
     {MainFlag, created<MainUI>},
     {GameFlag, created<GameUI>},
+    {GameTargetFlag, created<GameTargetUI>},
     {CommonFlag, created<CommonUI>},
     {ExitFlag, plain<ExitUI>},
     {FailFlag, created<FailUI>},

@@ -1,6 +1,7 @@
 #include "engine/action.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/node.h"
 #include "engine/scheduler.h"
@@ -35,6 +36,12 @@ void InstantAction::step(float dt) {
 IntervalAction::IntervalAction(float duration) { setDuration(duration); }
 
 void IntervalAction::setDuration(float duration) { duration_ = std::max(duration, kMinDuration); }
+
+bool IntervalAction::initWithDuration(float duration) {
+    if (!std::isfinite(duration)) return false;
+    setDuration(duration);
+    return true;
+}
 
 void IntervalAction::startWithTarget(Node* target) {
     Action::startWithTarget(target);

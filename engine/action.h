@@ -74,6 +74,9 @@ public:
 protected:
     explicit IntervalAction(float duration);
     void setDuration(float duration);
+    // For actions that are made first and given their time after: false, and the duration
+    // unchanged, for a time that is not a finite number.
+    bool initWithDuration(float duration);
     // Advances the clock without applying progress (composites step their children instead).
     void advanceClock(float dt) { elapsed_ += dt; }
 

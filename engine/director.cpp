@@ -110,6 +110,8 @@ void Director::step(float dt) {
     if (endRequested_) purge();
 }
 
+void Director::recreateRenderer() { eventDispatcher_->dispatchCustomEvent(kEventRendererRecreated); }
+
 void Director::end() {
     if (inFrame_) {
         endRequested_ = true;

@@ -59,6 +59,10 @@ public:
     void resume() { paused_ = false; }
     bool isPaused() const { return paused_; }
 
+    // Stands in for the renderer being made again after its GL context was lost: dispatches
+    // kEventRendererRecreated at once. Nothing else changes here (nothing is drawn).
+    void recreateRenderer();
+
     // Ends the running scene and releases the view; inside a frame, when the frame ends.
     void end();
     bool isEnded() const { return ended_; }

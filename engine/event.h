@@ -100,5 +100,8 @@ private:
 // Names of the application events sent as custom events.
 inline constexpr const char* kEventComeToBackground = "engine_come_to_background";
 inline constexpr const char* kEventComeToForeground = "engine_come_to_foreground";
+// Sent when the renderer has been made again (on a phone, after its GL context was lost):
+// whatever keeps programs or uniforms of its own builds them again.
+inline constexpr const char* kEventRendererRecreated = "event_renderer_recreated";
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/sprite.h"
 
 #include "engine/director.h"
+#include "engine/shader.h"
 #include "engine/sprite_frame.h"
 #include "engine/texture.h"
 
@@ -43,6 +44,7 @@ Sprite* Sprite::createWithTexture(Texture* texture) {
 Sprite::~Sprite() {
     releaseAndNull(texture_);
     releaseAndNull(frame_);
+    releaseAndNull(programState_);
 }
 
 bool Sprite::init() {
@@ -50,7 +52,10 @@ bool Sprite::init() {
     return Node::init();
 }
 
-bool Sprite::initWithFile(const std::string& file) { return init() && setTexture(file); }
+bool Sprite::initWithFile(const std::string& file) {
+    Texture* texture = Director::getInstance()->getTextureCache()->addImage(file);
+    return texture && initWithTexture(texture);
+}
 
 bool Sprite::initWithSpriteFrameName(const std::string& name) { return init() && setSpriteFrame(name); }
 
@@ -61,10 +66,23 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 }
 
 bool Sprite::initWithTexture(Texture* texture) {
+    if (!texture) return false;
+    return initWithTexture(texture, Rect(Vec2(), texture->getPixelSize()));
+}
+
+bool Sprite::initWithTexture(Texture* texture, const Rect& rect) {
     if (!texture || !init()) return false;
     setTexture(texture);
+    setTextureRect(rect);
     return true;
 }
+
+void Sprite::setTextureRect(const Rect& rect) {
+    rect_ = rect;
+    if (rect.size.width > 0 && rect.size.height > 0) setContentSize(rect.size);
+}
+
+void Sprite::setProgramState(ProgramState* state) { assignRetained(programState_, state); }
 
 bool Sprite::setTexture(const std::string& file) {
     Texture* texture = Director::getInstance()->getTextureCache()->addImage(file);
@@ -77,6 +95,7 @@ void Sprite::setTexture(Texture* texture) {
     assignRetained(texture_, texture);
     releaseAndNull(frame_);
     pictureName_ = texture ? texture->getPath() : std::string();
+    rect_ = texture ? Rect(Vec2(), texture->getPixelSize()) : Rect();
     if (texture && texture->hasPixelSize()) setContentSize(texture->getPixelSize());
 }
 
@@ -91,6 +110,7 @@ bool Sprite::setSpriteFrame(const std::string& name) {
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     assignRetained(frame_, frame);
     releaseAndNull(texture_);
+    rect_ = frame ? frame->getRect() : Rect();
     pictureName_ = frame ? frame->getTextureFile() : std::string();
     if (frame) setContentSize(frame->getOriginalSize());
 }

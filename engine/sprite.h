@@ -6,11 +6,14 @@
 
 namespace engine {
 
+class ProgramState;
 class SpriteFrame;
 class Texture;
 
-// A picture node. Nothing is drawn; the sprite keeps which picture it shows and takes
-// that picture's size.
+// A picture node. Nothing is drawn; the sprite keeps which picture it shows, the region of it
+// (its texture rectangle) and the shader program state it would draw with, and takes that
+// picture's size. Every way of making a sprite from a file or a texture goes through the
+// virtual initWithTexture(texture, rect), so a subclass can take over there.
 class Sprite : public Node {
 public:
     // An empty sprite.
@@ -27,7 +30,10 @@ public:
     bool initWithFile(const std::string& file);
     bool initWithSpriteFrameName(const std::string& name);
     bool initWithSpriteFrame(SpriteFrame* frame);
+    // The whole texture (a texture of unknown size gives an empty rectangle).
     bool initWithTexture(Texture* texture);
+    // Shows that region of the texture; its size becomes the sprite's, unless it is empty.
+    virtual bool initWithTexture(Texture* texture, const Rect& rect);
 
     // False (and the picture unchanged) when the file or frame is not there.
     bool setTexture(const std::string& file);
@@ -36,6 +42,8 @@ public:
     void setSpriteFrame(SpriteFrame* frame);
 
     Texture* getTexture() const { return texture_; }
+    const Rect& getTextureRect() const { return rect_; }
+    void setTextureRect(const Rect& rect);
     SpriteFrame* getSpriteFrame() const { return frame_; }
     // The file or frame name the picture came from.
     const std::string& getPictureName() const { return pictureName_; }
@@ -45,12 +53,18 @@ public:
     bool isFlippedX() const { return flippedX_; }
     bool isFlippedY() const { return flippedY_; }
 
+    // The shader program state the sprite draws with; null until one is set. Retained.
+    void setProgramState(ProgramState* state);
+    ProgramState* getProgramState() const { return programState_; }
+
 protected:
     Sprite() = default;
 
 private:
     Texture* texture_ = nullptr;
     SpriteFrame* frame_ = nullptr;
+    ProgramState* programState_ = nullptr;
+    Rect rect_;
     std::string pictureName_;
     bool flippedX_ = false;
     bool flippedY_ = false;

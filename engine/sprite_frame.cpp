@@ -58,7 +58,19 @@ bool readFrame(const PlistValue& entry, Rect& rect, bool& rotated, Vec2& offset,
 
 }  // namespace
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) { return addSheet(plistFile, std::string()); }
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile, const std::string& textureFile) {
+    if (textureFile.empty()) return false;
+    if (isSpriteFramesWithFileLoaded(plistFile)) return true;
+    if (!FileUtils::getInstance().isFileExist(textureFile)) {
+        log("sprite frames: %s: texture %s is missing", plistFile.c_str(), textureFile.c_str());
+        return false;
+    }
+    return addSheet(plistFile, textureFile);
+}
+
+bool SpriteFrameCache::addSheet(const std::string& plistFile, const std::string& textureFile) {
     if (isSpriteFramesWithFileLoaded(plistFile)) return true;
     PlistValue root;
     std::string error;
@@ -71,10 +83,13 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
         log("sprite frames: %s has no frames", plistFile.c_str());
         return false;
     }
-    const PlistValue& metadata = root["metadata"];
-    std::string textureName = metadata["realTextureFileName"].asString();
-    if (textureName.empty()) textureName = metadata["textureFileName"].asString();
-    const std::string texture = siblingTexture(plistFile, textureName);
+    std::string texture = textureFile;
+    if (texture.empty()) {
+        const PlistValue& metadata = root["metadata"];
+        std::string textureName = metadata["realTextureFileName"].asString();
+        if (textureName.empty()) textureName = metadata["textureFileName"].asString();
+        texture = siblingTexture(plistFile, textureName);
+    }
     sheets_[plistFile];  // marks the sheet loaded, even when it holds no frame
     for (const auto& [name, entry] : frames.members()) {
         Rect rect;

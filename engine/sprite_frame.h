@@ -42,6 +42,10 @@ public:
     void addSpriteFrame(SpriteFrame* frame, const std::string& name, const std::string& sheetFile = std::string());
     // Reads the frames of a property-list sheet. False when the file is missing or is no sheet.
     bool addSpriteFramesWithFile(const std::string& plistFile);
+    // The same with the frames on the given texture file instead of the one the sheet names.
+    // False, and nothing loaded, when the texture file is missing too. A sheet already loaded
+    // keeps the frames it has.
+    bool addSpriteFramesWithFile(const std::string& plistFile, const std::string& textureFile);
     bool isSpriteFramesWithFileLoaded(const std::string& plistFile) const;
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     void removeSpriteFrameByName(const std::string& name);
@@ -52,6 +56,9 @@ public:
     size_t size() const { return frames_.size(); }
 
 private:
+    // textureFile empty: the one the sheet names, beside it.
+    bool addSheet(const std::string& plistFile, const std::string& textureFile);
+
     struct Entry {
         SpriteFrame* frame;
         std::string sheet;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/file_utils.h"
+#include "engine/image.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -107,6 +108,15 @@ Texture* Texture::createFromFile(const std::string& path) {
     return texture;
 }
 
+Texture* Texture::createFromImage(const Image* image, const std::string& key) {
+    if (!image || image->isEmpty()) return nullptr;
+    auto* texture = new Texture;
+    texture->path_ = key;
+    texture->pixelSize_ = Size(static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight()));
+    texture->autorelease();
+    return texture;
+}
+
 TextureCache::~TextureCache() { removeAllTextures(); }
 
 Texture* TextureCache::addImage(const std::string& path) {
@@ -115,6 +125,16 @@ Texture* TextureCache::addImage(const std::string& path) {
     if (!texture) return nullptr;
     texture->retain();
     textures_[path] = texture;
+    return texture;
+}
+
+Texture* TextureCache::addImage(const Image* image, const std::string& key) {
+    if (key.empty()) return nullptr;
+    if (Texture* cached = getTextureForKey(key)) return cached;
+    Texture* texture = Texture::createFromImage(image, key);
+    if (!texture) return nullptr;
+    texture->retain();
+    textures_[key] = texture;
     return texture;
 }
 

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class Image;
+
 // How far into a picture file its size is looked for: a JPEG's frame header may follow
 // metadata segments of up to 64 KiB each.
 inline constexpr size_t kMaxPictureHeaderBytes = 1u << 20;
@@ -21,11 +23,14 @@ inline constexpr size_t kMaxPictureHeaderBytes = 1u << 20;
 // image before a frame header, a zero width or height).
 Size pictureSizeFromHeader(const unsigned char* data, size_t size);
 
-// A picture known by its file. Nothing is decoded; the pixel size is read from the file's
-// header where the format is known (PNG, JPEG), otherwise it stays unknown (0 x 0).
+// A picture known by its file, or made from an image in memory. Nothing is decoded; the pixel
+// size is read from the file's header where the format is known (PNG, JPEG), otherwise it stays
+// unknown (0 x 0). A texture of an image has the image's size and its key as path.
 class Texture : public RefCounted {
 public:
     static Texture* createFromFile(const std::string& path);  // null when the file is missing
+    // Null for no image or an empty one.
+    static Texture* createFromImage(const Image* image, const std::string& key);
 
     const std::string& getPath() const { return path_; }
     const Size& getPixelSize() const { return pixelSize_; }
@@ -50,6 +55,9 @@ public:
 
     // Loads at once; null when the file is missing.
     Texture* addImage(const std::string& path);
+    // A texture of the image under the key. A key already in the cache keeps the texture it
+    // has, which is answered (the image is not used); null for an empty key or image.
+    Texture* addImage(const Image* image, const std::string& key);
     void addImageAsync(const std::string& path, Completion completion);
     Texture* getTextureForKey(const std::string& path) const;
     void removeTextureForKey(const std::string& path);

@@ -13,6 +13,7 @@
 #include "game/contact_listener.h"
 #include "game/game_manager.h"
 #include "game/grid2d.h"
+#include "game/magic_jar.h"
 #include "game/physics_tool.h"
 #include "game/random_fraction.h"
 
@@ -24,6 +25,15 @@ namespace {
 constexpr float kMaxSpin = 2.0f;
 // The side walls reach this many screen heights up, so a bubble never leaves the world.
 constexpr float kWallHeights = 5.0f;
+
+// The row of jars: kinds (and z-orders) and which walls each has, from the left.
+constexpr int kJarCount = 5;
+constexpr int kJarKinds[kJarCount] = {0, 1, 2, 1, 0};
+constexpr int kJarSides[kJarCount] = {MagicJar::kLeftOnly, MagicJar::kLeftOnly, 0, MagicJar::kRightOnly,
+                                      MagicJar::kRightOnly};
+constexpr float kJarY = 202.0f;
+constexpr float kJarFirstOffset = -300.0f;  // from the middle of the screen
+constexpr float kJarSpacing = 150.0f;
 
 b2Body* staticEdge(b2World* world, const b2Vec2& a, const b2Vec2& b) {
     b2BodyDef def;
@@ -55,8 +65,12 @@ Box2dLayer* Box2dLayer::create() {
 Box2dLayer::Box2dLayer() = default;
 
 Box2dLayer::~Box2dLayer() {
-    // Bubbles still falling go back to their pools rather than die with the layer.
+    // Bubbles still falling go back to their pools rather than die with the layer; so do the
+    // jars, whose bodies must go before the world.
     resetGame();
+    std::vector<MagicJar*> jars;
+    jars.swap(jars_);
+    for (MagicJar* jar : jars) jar->returnToPool();
     GameManager* gm = GameManager::_gInstance;
     if (gm && world_ && gm->getPhysicsWorld() == world_.get()) gm->setPhysicsWorld(nullptr);
     world_.reset();
@@ -217,6 +231,23 @@ void Box2dLayer::resetGame() {
     for (Bubble* b : drops) {
         if (!b->isInPool()) b->returnToPool();
     }
+}
+
+void Box2dLayer::initMagicJars() {
+    if (!jars_.empty()) return;
+    const float middle = engine::Director::getInstance()->getVisibleSize().width / 2.0f;
+    for (int k = 0; k < kJarCount; ++k) {
+        auto* jar = RootObject::borrowObject<MagicJar>();
+        if (!jar) continue;
+        jar->initPrefab(engine::Vec2(middle + kJarFirstOffset + kJarSpacing * static_cast<float>(k), kJarY), kJarKinds[k]);
+        jar->initBox2d(kJarSides[k]);
+        addChild(jar, kJarKinds[k]);
+        jars_.push_back(jar);
+    }
+}
+
+void Box2dLayer::hideMagicJar() {
+    for (MagicJar* jar : jars_) jar->onHide();
 }
 
 bool Box2dLayer::isEmpty() const { return bodies_.empty() && jarDrops_.empty(); }

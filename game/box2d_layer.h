@@ -15,6 +15,7 @@ namespace quorvane {
 
 class Bubble;
 class ContactListener;
+class MagicJar;
 
 // The layer in which bubbles cut off from the grid fall through a Box2D world: between two side
 // walls, onto a bouncy floor strip, where they pop shortly after their first floor contact.
@@ -64,6 +65,14 @@ public:
     // No bubble is falling.
     bool isEmpty() const;
 
+    // Five pooled jars in a row at y 202 across the middle of the screen, kinds 0, 1, 2, 1, 0
+    // (also their z-orders); the outer two have their inner wall only, the middle one both.
+    // Once per layer; the world must exist first for the jars to have bodies.
+    void initMagicJars();
+    // Each jar plays its "hide" clip.
+    void hideMagicJar();
+    const std::vector<MagicJar*>& getMagicJars() const { return jars_; }
+
     void updateHot(bool hot) { hot_ = hot; }
     void addBubbleToDrop(Bubble* bubble);
     // The crock under x, -1 without one. Nothing fills the bounds here.
@@ -90,6 +99,7 @@ private:
     // they make, come in the same order on every run.
     std::vector<std::pair<Bubble*, b2Body*>> bodies_;
     std::vector<Bubble*> jarDrops_;
+    std::vector<MagicJar*> jars_;  // borrowed from their pool; given back before the world goes
     std::vector<float> crockBounds_;
     std::unique_ptr<b2World> world_;
     std::unique_ptr<ContactListener> listener_;

@@ -2,6 +2,8 @@
 
 #include "game/box2d_layer.h"
 #include "game/bubble.h"
+#include "game/magic_jar.h"
+#include "game/physics_tool.h"
 #include "game/random_fraction.h"
 #include "scene/sound_manager.h"
 
@@ -19,6 +21,12 @@ uint16_t categoryOf(const b2Body* body) {
 }
 
 Bubble* bubbleOf(b2Body* body) { return reinterpret_cast<Bubble*>(body->GetUserData().pointer); }
+
+// The jar a jar part belongs to; its bodies go with it, so it is never one in its pool.
+MagicJar* jarOf(b2Body* body) {
+    auto* jar = reinterpret_cast<MagicJar*>(body->GetUserData().pointer);
+    return jar && !jar->isInPool() ? jar : nullptr;
+}
 
 }  // namespace
 
@@ -41,12 +49,16 @@ void ContactListener::dealCollison(Bubble* bubble, b2Body* other) {
             break;
         }
         case Box2dLayer::kJarBoxCategory:
-        case Box2dLayer::kJarWallCategory:
-            // Jar parts: no such bodies are made; a bubble that hit them too often dies.
+            // A bubble that hit the jar parts too often dies.
             if (!bubble->doBox2dCollision()) bubble->doDie(0.0f);
+            break;
+        case Box2dLayer::kJarWallCategory:
+            if (!bubble->doBox2dCollision()) bubble->doDie(0.0f);
+            if (MagicJar* jar = jarOf(other)) jar->shake();
             break;
         case Box2dLayer::kJarWaterCategory:
             bubble->doDropWater();
+            if (MagicJar* jar = jarOf(other)) jar->playWaterBurst(PhysicsTool::metersToPixels(manifold_.points[0]));
             break;
         default:
             break;

@@ -11,7 +11,8 @@ class Bubble;
 class ContactListener : public b2ContactListener {
 public:
     void BeginContact(b2Contact* contact) override;
-    // One falling bubble touching another body: a floor contact makes it pop within 0.2 s.
+    // One falling bubble touching another body: a floor contact makes it pop within 0.2 s, a
+    // jar's wall shakes the jar, a jar's water sprays where the bubble touched it.
     void dealCollison(Bubble* bubble, b2Body* other);
 
     const b2WorldManifold& getManifold() const { return manifold_; }

@@ -35,6 +35,13 @@ void MainUI::onTEnd(engine::ui::Widget* widget) {
     startPlay();
 }
 
+void MainUI::onTouchEnded(engine::Touch* touch, engine::Event* event) {
+    BaseUI::onTouchEnded(touch, event);
+    // Once play has started the screen is busy: a second tap must not start another change.
+    if (!isTouchAvailable()) return;
+    startPlay();
+}
+
 void MainUI::onTouchKeyBack() {
     if (!isTouchAvailable()) return;
     pushUI(UiIntent(std::string(), std::string(), std::string(), UiIntent::kDefaultZ, 0, ExitFlag, PushAtStart),

@@ -23,6 +23,9 @@ public:
     void onEnterUICallback() override;
     void onTEnd(engine::ui::Widget* widget) override;
     void onTouchKeyBack() override;
+    // The layer's own touch: starts play as the start area does, its clips left running. The
+    // title never turns layer touches on; only while the screen is ready.
+    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
 
     // Level 1 through the transition screen while it is the highest unlocked level, else the
     // hub through the loading screen. Busy from the first tap, so a second tap starts nothing.

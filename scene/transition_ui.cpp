@@ -181,6 +181,17 @@ void TransitionUI::loadFrames(const rapidjson::Value& list) {
     }
 }
 
+void TransitionUI::loadFramesAndTexture(const rapidjson::Value& frames, const rapidjson::Value& textures) {
+    if (!isList(frames)) return;
+    engine::SpriteFrameCache* cache = engine::Director::getInstance()->getSpriteFrameCache();
+    const rapidjson::SizeType paired = textures.IsArray() ? textures.Size() : 0;
+    for (rapidjson::SizeType i = 0; i < frames.Size(); ++i) {
+        // The lists come from a file: a shorter or broken texture list pairs only what it has.
+        if (i >= paired || !frames[i].IsString() || !textures[i].IsString()) continue;
+        cache->addSpriteFramesWithFile(text(frames[i]), text(textures[i]));
+    }
+}
+
 void TransitionUI::releaseFrames(const rapidjson::Value& list) {
     if (!isList(list)) return;
     engine::SpriteFrameCache* cache = engine::Director::getInstance()->getSpriteFrameCache();

@@ -60,6 +60,9 @@ public:
     void loadFrames(const rapidjson::Value& list);
     void releaseFrames(const rapidjson::Value& list);
     void releaseTexture(const rapidjson::Value& list);
+    // Each sheet of the first list with the texture of the same place in the second; a sheet
+    // without a texture path there is skipped.
+    void loadFramesAndTexture(const rapidjson::Value& frames, const rapidjson::Value& textures);
     void loadDragonBones(const rapidjson::Value& list);
     void releaseDragonBones(const rapidjson::Value& list);
 

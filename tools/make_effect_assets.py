@@ -57,14 +57,7 @@ write("ui/wordart.plist",
 
 # --- particles ------------------------------------------------------------------------------
 def particles(path, duration, count, life, colour):
-    r, g, b = colour
-    keys = [("duration", "real", duration), ("maxParticles", "integer", count), ("particleLifespan", "real", life),
-            ("particleLifespanVariance", "real", life / 4), ("textureFileName", "string", "spark.png"),
-            ("startColorRed", "real", r), ("startColorGreen", "real", g), ("startColorBlue", "real", b),
-            ("startColorAlpha", "real", 1), ("finishColorRed", "real", r), ("finishColorGreen", "real", g),
-            ("finishColorBlue", "real", b), ("finishColorAlpha", "real", 0)]
-    body = "".join("    <key>%s</key><%s>%s</%s>\n" % (k, t, v, t) for k, t, v in keys)
-    write(path, '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n<dict>\n' + body + "</dict>\n</plist>\n")
+    write(path, asset_files.particle_plist(duration, count, life, colour))
 
 
 particles("fx/fx_missile.plist", -1, 80, 0.5, (1, 0.6, 0.2))   # runs until its mover ends it
@@ -90,12 +83,7 @@ layout("prefabs/WitchDie.csb", [{"name": "die", "start": 0, "end": 30}],
 
 
 # --- armatures --------------------------------------------------------------------------------
-def armature(name, clips):
-    return {"name": name, "type": "Armature", "frameRate": 24,
-            "bone": [{"name": "root"}, {"name": "body", "parent": "root", "transform": {}}],
-            "slot": [{"name": "body", "parent": "body"}],
-            "skin": [{"name": "", "slot": [{"name": "body", "display": [{"name": name + "/body", "type": "image"}]}]}],
-            "animation": [{"name": n, "duration": d, "playTimes": p, "frame": [{"duration": d}]} for n, d, p in clips]}
+armature = asset_files.armature
 
 
 ARMATURES = [armature("ClearEft", [("die", 14, 1)]), armature("LightDie", [("die", 12, 1)]),

@@ -38,6 +38,15 @@ protected:
     FallBoard() = default;
 };
 
+// A pooled bubble of the kind on the board at a point, ready to be handed to the physics layer.
+inline Bubble* falling(GameModel* board, int type, const engine::Vec2& at) {
+    Bubble* b = RootObject::borrowObject<Bubble>();
+    b->init(type, false);
+    board->addChild(b);
+    b->setPosition(at);
+    return b;
+}
+
 // A registered board in a running scene with the bubble table and looks, the effect and devil
 // armatures and sound, the board node where a level's board rests.
 class FallFixture : public BubbleFixture {

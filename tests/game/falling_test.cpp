@@ -176,14 +176,6 @@ TEST_F(Falling, AKittenBreaksFliesScoresCountsAndHoldsTheWorkCycleWhileItFlies) 
 
 // --- the physics world ------------------------------------------------------------------------
 
-Bubble* falling(FallBoard* board, int type, const engine::Vec2& at) {
-    Bubble* b = RootObject::borrowObject<Bubble>();
-    b->init(type, false);
-    board->addChild(b);
-    b->setPosition(at);
-    return b;
-}
-
 TEST_F(Falling, OneBodyABouncePopsWithinAFifthOfASecondAndScores) {
     makeBoard();
     Box2dLayer* layer = board_->getBox2dLayer();

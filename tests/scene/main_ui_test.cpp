@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/image_view.h"
 #include "engine/skeletal_armature.h"
+#include "engine/sprite_frame.h"
 #include "engine/text.h"
 #include "core/root_object.h"
 #include "data/storage_data.h"
@@ -135,6 +137,34 @@ TEST_F(Title, TheBackKeyOpensTheExitDialogOnlyOnceReady) {
     EXPECT_TRUE(stepUntil([this] { return stackFlags() == std::vector<int>{MainFlag}; }));
 }
 
+// The title never turns its layer touches on; once on, a tap outside its widgets starts play as
+// the start button does but leaves its clips running, only while the screen is ready and once.
+TEST_F(Title, ALayerTouchStartsPlayOnceWithTheClipsRunning) {
+    boot();
+    ASSERT_TRUE(stepUntil([this] { return find<MainUI>() != nullptr; }));
+    MainUI* title = find<MainUI>();
+    title->setTouchEnabled(true);
+    // The panel behind the button would take every tap first.
+    auto* panel = dynamic_cast<engine::ui::Widget*>(title->getCenterPanel());
+    ASSERT_NE(panel, nullptr);
+    panel->setTouchEnabled(false);
+    const engine::Vec2 empty(100.0f, 1300.0f);
+    clearRecords();
+    tap(empty);  // still entering
+    EXPECT_TRUE(pushedFlags().empty());
+    ASSERT_TRUE(stepUntilReady(MainFlag));
+    const size_t running = title->getRoot()->getNumberOfRunningActions();
+    ASSERT_GT(running, 0u) << "the idle loop";
+    tap(empty);
+    EXPECT_EQ(count(TransitionFlag), 1);
+    EXPECT_EQ(GameManager::getInstance()->getCurrentLevel(), 1);
+    EXPECT_EQ(title->getRoot()->getNumberOfRunningActions(), running) << "its clips keep running";
+    EXPECT_EQ(title->getUIState(), BusyState);
+    tap(empty);  // the transition takes no touch: this one reaches the title again
+    EXPECT_EQ(count(TransitionFlag), 1) << "one change of place";
+    ASSERT_TRUE(stepUntil([this] { return stackFlags() == std::vector<int>{GameFlag}; }));
+}
+
 TEST_F(Title, ALevelThatCannotBeLoadedKeepsTheTitle) {
     // A level 1 that does not parse, found before the shipped one.
     engine::FileUtils::getInstance().addSearchPath(std::string(GLIMWICK_TEST_DIR) + "/scene/fixtures/broken_level",
@@ -204,6 +234,34 @@ TEST_F(Title, TheTransitionShowsTheLevelsGoal) {
     auto* text = dynamic_cast<engine::ui::Text*>(transition->getCenterPanel()->findChildByNameDepthFirst("TargetText"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getString(), "Defeat the devil!");
+}
+
+// Sheets paired by place with the textures of a second list; a sheet without a texture there,
+// or whose texture is missing, is not loaded.
+TEST_F(Title, TheTransitionLoadsEachSheetOnTheTextureBesideIt) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/scene/fixtures");  // sheets/items.plist
+    bootToTitle();
+    engine::SpriteFrameCache* sheets = engine::Director::getInstance()->getSpriteFrameCache();
+    for (const char* loaded : {"ui/wordart.plist", "ui/level.plist"}) sheets->removeSpriteFramesFromFile(loaded);
+    TransitionUI* transition = TransitionUI::create("TransitionUI");
+    ASSERT_NE(transition, nullptr);
+    rapidjson::Document frames;
+    frames.Parse(R"(["sheets/items.plist", "ui/wordart.plist", "ui/missing.plist", 7, "ui/level.plist"])");
+    rapidjson::Document textures;
+    textures.Parse(R"(["ui/jar.png", "ui/no_such_texture.png", "ui/jar.png", "ui/jar.png"])");
+    rapidjson::Document notAList;
+    notAList.Parse(R"({"0": "ui/jar.png"})");
+
+    transition->loadFramesAndTexture(frames, notAList);
+    EXPECT_FALSE(sheets->isSpriteFramesWithFileLoaded("sheets/items.plist"));
+    transition->loadFramesAndTexture(frames, textures);
+    EXPECT_TRUE(sheets->isSpriteFramesWithFileLoaded("sheets/items.plist"));
+    engine::SpriteFrame* endless = sheets->getSpriteFrameByName("HeartEndless.png");
+    ASSERT_NE(endless, nullptr);
+    EXPECT_EQ(endless->getTextureFile(), "ui/jar.png") << "the texture given, not the sheet's own";
+    EXPECT_FALSE(sheets->isSpriteFramesWithFileLoaded("ui/wordart.plist")) << "its texture is missing";
+    EXPECT_FALSE(sheets->isSpriteFramesWithFileLoaded("ui/missing.plist"));
+    EXPECT_FALSE(sheets->isSpriteFramesWithFileLoaded("ui/level.plist")) << "no texture beside it";
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ const FactoryEntry kFactory[] = {
     {1, "LoadUI", true},
     {2, "MainUI", true},
     {3, "GameUI", true},
-    {4, "GameTargetUI", false},
+    {4, "GameTargetUI", true},
     {5, "MapUI", false},
     {6, "FarmUI", false},
     {7, "CommonUI", true},
