@@ -82,6 +82,8 @@ protected:
     void clearRecords();
     const std::vector<engine::AudioEngine::Call>& audioCalls() const { return engine::AudioEngine::getCallLog(); }
     engine::SettingsStore& settings() const { return engine::SettingsStore::getInstance(); }
+    // The key's text in the settings file on disk, unflushed writes left out.
+    std::string onDisk(const std::string& key) const { return testsupport::onDisk(settings().getFilePath(), key); }
     // Writes of the settings file since the test began (or the last clearRecords).
     size_t settingsWrites() const;
     const std::vector<engine::HostCallInfo>& hostCalls() const { return engine::HostCall::defaultHost().calls(); }
