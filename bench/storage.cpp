@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/run_folder.h"
 #include "core/date_time.h"
 #include "data/local_data.h"
 #include "data/storage_data.h"
@@ -27,11 +28,11 @@ class Frames {
 public:
     // In memory: the settings file on a memory file system, where a sync costs nothing, to show
     // what the store costs apart from the disk.
-    explicit Frames(bool inMemory = false) {
+    explicit Frames(bool inMemory = false)
+        : folder_(inMemory ? bench::RunFolder::inMemory("storage") : bench::RunFolder("storage")) {
         engine::FileUtils::getInstance().setAssetRoot(GLIMWICK_ASSET_DIR);
-        engine::FileUtils::getInstance().setWritablePath("/tmp/glimwick-bench");
-        path_ = inMemory ? std::string("/dev/shm/glimwick-storage-bench.txt")
-                         : engine::FileUtils::getInstance().getWritablePath() + "storage-bench.txt";
+        engine::FileUtils::getInstance().setWritablePath(folder_.path());
+        path_ = folder_.path() + "storage-bench.txt";
         director_ = engine::Director::getInstance();
         scene_ = engine::Scene::create();
         director_->runWithScene(scene_);
@@ -89,6 +90,7 @@ public:
     }
 
 private:
+    bench::RunFolder folder_;  // this run's own, removed with the object
     std::string path_;
     engine::Director* director_ = nullptr;
     engine::Scene* scene_ = nullptr;

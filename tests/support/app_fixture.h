@@ -18,6 +18,7 @@
 namespace quorvane {
 class BaseUI;
 class SingletonScene;
+class StorageData;
 }  // namespace quorvane
 
 namespace testsupport {
@@ -53,6 +54,10 @@ protected:
     void loadSaveState();
     // Runs the work inside one frame (its settings flushes are then written once, at the end).
     void inFrame(const std::function<void()>& work);
+    // The game booted on the save in `folder` (ending with '/'), the change made and written,
+    // the game gone again: a save as earlier runs would have left it. The writable folder and
+    // the settings file stay in `folder`.
+    void changeSave(const std::string& folder, const std::function<void(quorvane::StorageData*)>& change);
 
     // Frames of 1/60 s; seconds are rounded to the nearest frame.
     void step(float seconds);
