@@ -197,7 +197,8 @@ TEST_F(PlayRun, ARunWithoutASaveFolderRemovesItsTemporarySave) {
     const std::string mark = "save in ";
     const size_t at = printed.find(mark);
     ASSERT_NE(at, std::string::npos) << printed;
-    const std::string folder = printed.substr(at + mark.size(), printed.find(' ', at + mark.size()) - at - mark.size());
+    const size_t from = at + mark.size();
+    const std::string folder = printed.substr(from, printed.find_first_of(" \n", from) - from);
     EXPECT_NE(folder.find("glimwick-play-"), std::string::npos) << folder;
     EXPECT_TRUE(said("shot 1: angle 90.0")) << printed;
     EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
@@ -471,7 +472,8 @@ TEST_F(PlayFromStart, TheResultOfAWonLevelIsTheScoreItRecordedLast) {
 }
 
 // A lost level earns no stars, whatever its star meter reached (level 13's one shot pops its 21
-// bubbles and itself, two stars on the meter, and leaves the goal one short).
+// bubbles and itself, two stars of its full score of 300 on the meter, and leaves the goal one
+// short).
 TEST_F(PlayFromStart, ALostLevelEndsWithNoStarsWhateverTheMeterShows) {
     EXPECT_EQ(runFromStart(13), play::kEnded);
     EXPECT_TRUE(said("result: lost, 0 stars, score 220, 1 shots used, goal 11/12")) << printed;
