@@ -68,21 +68,39 @@ TEST_F(LevelStart, PlaySpendsOneHeartAndALevelThatCannotLoadGivesItBack) {
 // heart flies, or during the wait after it): the heart comes back, on the disk too, and no level
 // starts behind the player's back.
 TEST_F(LevelStart, AScreenGoneBeforeItsLevelStartsGivesTheHeartBack) {
-    for (float goneAfter : {0.4f, 1.2f}) {
-        SCOPED_TRACE(goneAfter);
+    struct Case {
+        const char* name;
+        float after;  // seconds after Play
+        bool change;  // a change of place to the hub begins, rather than the screens being removed
+    };
+    const Case cases[] = {
+        {"removed while the heart flies", 0.4f, false},
+        {"removed in the wait after it", 1.2f, false},
+        {"a change of place begun while it flies", 0.4f, true},
+        {"a change of place begun just before the level would start", 1.45f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         setHearts(5, StateRunning);
         storage->saveHeart();
         openLevel(5);
         ASSERT_TRUE(press("PlayBtn"));
         EXPECT_EQ(storage->getHeart()->amount, 4);
-        step(goneAfter);
-        manager->removeAllUI(nullptr);
+        step(c.after);
+        if (c.change) {
+            manager->changeUI(LoadFlag, FarmFlag, FarmFlag);
+        } else {
+            manager->removeAllUI(nullptr);
+        }
         step(1.5f);
         EXPECT_EQ(storage->getHeart()->amount, 5);
         EXPECT_EQ(pushes(TransitionFlag), 0u);
         zone::Heart disk;
         ASSERT_EQ(JsonTool::formatHeart(disk, onDisk(storage->getStorageKey(HeartSection))), "success");
         EXPECT_EQ(disk.amount, 5);
+        step(3.0f);  // the change of place, when one began, comes to its end
+        manager->removeAllUI(nullptr);
+        stepFrames(1);
     }
 }
 
