@@ -1,5 +1,6 @@
 #include "app/play_runner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -43,6 +45,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr long kFrameLimit = 100000000L;
 constexpr int kTouchId = TouchPlayer::kTouchId;
 constexpr Grid2D kNoCell = TouchPlayer::kNoCell;
+// How far inside the fan's edges a script's shot is aimed at least, in degrees.
+constexpr float kFanEdge = 0.001f;
 
 bool readLong(const char* text, long low, long high, long& out) {
     if (!text || !*text) return false;
@@ -129,6 +133,10 @@ public:
 private:
     void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool bootToTitle();
+    // A win is written again as its last points come in; the success screen shows what the save
+    // holds in the end. False when the frames ran out first.
+    bool awaitRecordedWin();
+    void printResult(bool won);
     int openLevel();
     int playFromStartScreen();
     int onToEndScreen();
@@ -154,6 +162,7 @@ private:
     long frames_ = 0;
     int waitFrames_ = 0;
     bool inLevel_ = false;  // the level has been asked for: the frames the figures count
+    bool unlocked_ = true;  // the save records this level's result
     bool swapTried_ = false;  // the launcher has swapped for the shot being aimed
     bool settling_ = false;   // a shot is on its way; reported when the board waits again
     // What the board lets go of while a shot settles, each bubble once: seen in its pop lists
@@ -263,7 +272,7 @@ int Runner::playFromStartScreen() {
         const BaseUI* top = screens->getTopUI();
         if (top && top->getUIFlag() == HeartFlag) {
             std::fprintf(err_, "glimwick: no heart to play level %d\n", options_.level);
-            return kNoLevel;
+            return kNoHeart;
         }
         // Back to touches after Play without a change of place: the level did not load.
         if (tapped && top == start && start->isTouchAvailable()) {
@@ -334,6 +343,37 @@ void Runner::watchState() {
 // The level's result is decided once the game manager starts the win sequence (the goal is
 // met) or offers the revive or fails the level (no shots left).
 bool isWon(int state) { return state == game::WinAnimation || state == game::Won; }
+
+bool Runner::awaitRecordedWin() {
+    const SingletonScene* scene = SceneManager::getInstance()->getSingletonScene();
+    auto successShown = [scene] {
+        if (!scene) return false;
+        for (const BaseUI* ui : scene->getUIStack()) {
+            if (ui->getUIFlag() == SuccessFlag) return true;
+        }
+        return false;
+    };
+    while (!successShown()) {
+        if (frames_ >= options_.maxFrames) return false;
+        step();
+        watchState();
+    }
+    return true;
+}
+
+void Runner::printResult(bool won) {
+    GameManager* manager = GameManager::getInstance();
+    const GameInfo& info = manager->gameInfo;
+    std::string note;
+    if (!unlocked_) {
+        note = ", not recorded: level " + std::to_string(options_.level) +
+               " is not unlocked in this save (the highest unlocked level is " +
+               std::to_string(StorageData::getInstance()->getUnlockLevel()) + ")";
+    }
+    // A win: the stars and score recorded last. A loss earns no stars, whatever the meter reached.
+    line("result: %s, %d stars, score %d, %d shots used, goal %d/%d, %ld frames%s", won ? "won" : "lost",
+         won ? manager->getRecordedStars() : 0, info.score, info.used, info.found, info.target, frames_, note.c_str());
+}
 
 bool Runner::ended() const {
     const int state = GameManager::getInstance()->getGameState();
@@ -450,6 +490,16 @@ int Runner::run() {
         std::fprintf(err_, "glimwick: the game did not reach its title\n");
         return kNoLevel;
     }
+    // Only a level the player has reached has its result written, and only such a level's start
+    // screen opens from the hub.
+    StorageData* storage = StorageData::getInstance();
+    const int state = storage->getLevel(options_.level).state;
+    unlocked_ = state != StateLocked && state != StateUnset;
+    if (options_.fromStart && !unlocked_) {
+        std::fprintf(err_, "glimwick: level %d is not unlocked in this save; the highest unlocked level is %d\n",
+                     options_.level, storage->getUnlockLevel());
+        return kBadArgs;
+    }
     guidePlayer_.presentNewItems();
     const int opened = openLevel();
     if (opened != kEnded) return opened;
@@ -459,12 +509,12 @@ int Runner::run() {
         watchState();
         if (ended()) {
             reportSettled();
-            GameManager* manager = GameManager::getInstance();
-            const bool won = isWon(manager->getGameState());
-            // A win's stars are those the save recorded, the shots left counted in.
-            line("result: %s, %d stars, score %d, %d shots used, goal %d/%d, %ld frames", won ? "won" : "lost",
-                 won ? manager->getRecordedStars() : manager->gameInfo.stars, manager->gameInfo.score, manager->gameInfo.used, manager->gameInfo.found,
-                 manager->gameInfo.target, frames_);
+            const bool won = isWon(GameManager::getInstance()->getGameState());
+            if (won && !awaitRecordedWin()) {
+                line("out of frames: %ld frames passed, the won level's success screen did not come", frames_);
+                return kOutOfFrames;
+            }
+            printResult(won);
             guidePlayer_.afterResult(won);
             return options_.fromStart ? onToEndScreen() : kEnded;
         }
@@ -481,7 +531,11 @@ int Runner::run() {
             if (!options_.script.empty()) {
                 if (scriptAt_ < options_.script.size()) {
                     const ScriptStep& next = options_.script[scriptAt_++];
-                    if (next.kind == ScriptStep::Kind::Angle) shoot(next.degrees, false);
+                    // The finger's position resolves no finer: an angle a hair inside an edge
+                    // would be read outside the fan.
+                    if (next.kind == ScriptStep::Kind::Angle) {
+                        shoot(std::clamp(next.degrees, kFanLow + kFanEdge, kFanHigh - kFanEdge), false);
+                    }
                     if (next.kind == ScriptStep::Kind::Swap) swap();
                     if (next.kind == ScriptStep::Kind::Prop) armProp(next.prop);
                     waitFrames_ = 2;
@@ -520,7 +574,7 @@ bool parseScriptLine(const std::string& raw, ScriptStep& step) {
     char* end = nullptr;
     errno = 0;
     const float degrees = std::strtof(text.c_str(), &end);
-    if (errno != 0 || !end || *end != '\0' || !std::isfinite(degrees) || degrees <= 0.0f || degrees >= 180.0f) {
+    if (errno != 0 || !end || *end != '\0' || !std::isfinite(degrees) || degrees <= kFanLow || degrees >= kFanHigh) {
         return false;
     }
     step.kind = ScriptStep::Kind::Angle;
@@ -544,7 +598,7 @@ bool readScript(const std::string& path, std::vector<ScriptStep>& steps, std::st
         ScriptStep step;
         if (!parseScriptLine(line, step)) {
             error = "script " + path + " line " + std::to_string(number) + ": \"" + line +
-                    "\" is not an angle between 0 and 180, swap or a prop name";
+                    "\" is not an angle of the launcher's fan (between 30 and 150 degrees), swap or a prop name";
             return false;
         }
         steps.push_back(step);
@@ -576,9 +630,12 @@ bool parseArgs(int argc, const char* const* argv, Options& options, std::string&
             if (arg == "--script") {
                 options.scriptPath = value;
             } else if (arg == "--save") {
+                std::error_code made;
+                std::filesystem::create_directories(value, made);
                 struct stat info {};
                 if (stat(value, &info) != 0 || !S_ISDIR(info.st_mode) || access(value, W_OK) != 0) {
-                    error = std::string("--save ") + value + " is not a folder the game can write";
+                    error = std::string("--save ") + value + " is not a folder the game can write" +
+                            (made ? " (" + made.message() + ")" : std::string());
                     return false;
                 }
                 options.saveDir = value;
@@ -627,22 +684,27 @@ bool parseArgs(int argc, const char* const* argv, Options& options, std::string&
 }
 
 int run(const Options& options, std::FILE* out, std::FILE* err) {
+    engine::FileUtils& files = engine::FileUtils::getInstance();
     std::string saveDir = options.saveDir;
+    // A run without --save plays on a fresh save in a folder of its own, gone again at the end.
+    std::string temporary;
+    const std::string writable = files.peekWritablePath();
     if (saveDir.empty()) {
-        char pattern[] = "/tmp/glimwick-play-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) {
-            std::fprintf(err, "glimwick: no temporary save folder\n");
+        std::error_code error;
+        std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        if (error) base = "/tmp";
+        std::string pattern = (base / "glimwick-play-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(err, "glimwick: no temporary save folder in %s\n", base.c_str());
             return kNoLevel;
         }
-        saveDir = made;
+        saveDir = temporary = pattern;
     }
-    engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setAssetRoot(GLIMWICK_ASSET_DIR);
     files.setWritablePath(saveDir);
     engine::SettingsStore::setFilePath(saveDir + "/" + engine::SettingsStore::kFileName);
-    std::fprintf(out, "glimwick: play level %d, seed %u, save in %s\n", options.level, options.seed,
-                 saveDir.c_str());
+    std::fprintf(out, "glimwick: play level %d, seed %u, save in %s%s\n", options.level, options.seed, saveDir.c_str(),
+                 temporary.empty() ? "" : " (removed at the end)");
 
     SingletonScene::setStackListener([out](const SingletonScene::StackChange& change) {
         const engine::Director* d = engine::Director::peekInstance();
@@ -656,6 +718,17 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
     glimwickAppRelease();
     SingletonScene::setStackListener(nullptr);
     engine::Director::destroyInstance();
+    if (!temporary.empty()) {
+        // Nothing may write into the folder, or make it again, once it is gone.
+        engine::SettingsStore::setFilePath(std::string());
+        files.setWritablePath(writable);
+        std::error_code error;
+        std::filesystem::remove_all(temporary, error);
+        if (error) {
+            std::fprintf(err, "glimwick: the temporary save %s stays: %s\n", temporary.c_str(),
+                         error.message().c_str());
+        }
+    }
     return code;
 }
 

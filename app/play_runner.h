@@ -11,11 +11,17 @@ namespace quorvane::play {
 // path (game manager, then the screen manager's change of place) and plays it headless at
 // 1/60 s a frame.
 enum ExitCode : int {
-    kEnded = 0,       // the level came to its result
-    kNoLevel = 1,     // the level file cannot be loaded
-    kBadArgs = 2,     // arguments or script lines that cannot be used
-    kOutOfFrames = 3  // --max-frames passed first
+    kEnded = 0,        // the level came to its result
+    kNoLevel = 1,      // the level file cannot be loaded
+    kBadArgs = 2,      // arguments or script lines that cannot be used, or a locked level's start screen
+    kOutOfFrames = 3,  // --max-frames passed first
+    kNoHeart = 4       // the start screen has no heart to play with
 };
+
+// The launcher's fan: a shot is aimed strictly between these angles (degrees, 90 straight up),
+// as the aim line takes it.
+constexpr float kFanLow = 30.0f;
+constexpr float kFanHigh = 150.0f;
 
 // One line of a script: an angle in degrees, the launcher's swap, or a prop to arm.
 struct ScriptStep {
@@ -31,7 +37,7 @@ struct Options {
     std::string scriptPath;
     std::vector<ScriptStep> script;
     long maxFrames = 60L * 60L * 30L;  // half an hour of play
-    std::string saveDir;               // empty: a fresh temporary folder
+    std::string saveDir;               // empty: a fresh temporary folder, removed at the end
     bool fromTitle = false;            // the main job: the title is tapped into level 1
     // The level is started from its start screen (Play through the touch path) and the run
     // goes on past the result to the success or fail screen.
@@ -45,7 +51,8 @@ struct Options {
     std::vector<uint32_t>* digests = nullptr;
 };
 
-// False with the reason in `error` when an argument cannot be used.
+// False with the reason in `error` when an argument cannot be used. A --save folder that does
+// not exist is made.
 bool parseArgs(int argc, const char* const* argv, Options& options, std::string& error);
 // Reads the script file into options.script; false with the file and line in `error`.
 bool readScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error);

@@ -4,11 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "app/play_runner.h"
+#include "bench/run_folder.h"
 
 namespace {
 
@@ -21,9 +20,8 @@ void playLevels(benchmark::State& state, int first, int last, long frames) {
     long played = 0;
     for (auto _ : state) {
         for (int level = first; level <= last; ++level) {
-            char pattern[] = "/tmp/glimwick-bench-play-XXXXXX";
-            const char* save = mkdtemp(pattern);
-            if (!save) {
+            const bench::RunFolder save("play");
+            if (!save.ok()) {
                 state.SkipWithError("no temporary save folder");
                 break;
             }
@@ -31,13 +29,11 @@ void playLevels(benchmark::State& state, int first, int last, long frames) {
             options.level = level;
             options.automatic = true;
             options.maxFrames = frames;
-            options.saveDir = save;
+            options.saveDir = save.path();
             options.worstFrameSeconds = &worst;
             options.levelSeconds = &seconds;
             options.framesPlayed = &played;
             benchmark::DoNotOptimize(play::run(options, sink, sink));
-            std::error_code ignored;
-            std::filesystem::remove_all(save, ignored);
         }
     }
     std::fclose(sink);

@@ -8,15 +8,17 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/run_folder.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/scene.h"
 
 namespace {
 
-std::string benchPath() {
-    engine::FileUtils::getInstance().setWritablePath("/tmp/glimwick-bench");
-    return engine::FileUtils::getInstance().getWritablePath() + "settings-bench.txt";
+// The store's file in the run's own folder, which is also the writable folder.
+std::string benchPath(const bench::RunFolder& folder) {
+    engine::FileUtils::getInstance().setWritablePath(folder.path());
+    return folder.path() + "settings-bench.txt";
 }
 
 // Sets one small JSON value and flushes, on a store at `path` already holding `state.range(0)`
@@ -44,19 +46,24 @@ void setAndFlushAt(benchmark::State& state, const std::string& path) {
 
 // A journal append whose cost does not grow with the store (the folds into the file, one per
 // file's worth of appends, are counted in the runs that reach them).
-void SetAndFlush(benchmark::State& state) { setAndFlushAt(state, benchPath()); }
+void SetAndFlush(benchmark::State& state) {
+    const bench::RunFolder folder("settings-store");
+    setAndFlushAt(state, benchPath(folder));
+}
 BENCHMARK(SetAndFlush)->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 // The same without the sync's wait: what the store itself costs per flush (the set, the record,
 // the write), on a memory file system when there is one.
 void SetAndFlushInMemory(benchmark::State& state) {
-    setAndFlushAt(state, "/dev/shm/glimwick-settings-bench.txt");
+    const bench::RunFolder folder = bench::RunFolder::inMemory("settings-store");
+    setAndFlushAt(state, folder.path() + "settings-bench.txt");
 }
 BENCHMARK(SetAndFlushInMemory)->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 // The load of a store of that many keys, half of them in the journal.
 void LoadStore(benchmark::State& state) {
-    const std::string path = benchPath();
+    const bench::RunFolder folder("settings-store");
+    const std::string path = benchPath(folder);
     std::remove(path.c_str());
     std::remove((path + ".journal").c_str());
     engine::SettingsStore::setFilePath(path);
@@ -81,7 +88,8 @@ BENCHMARK(LoadStore)->Arg(1000)->Unit(benchmark::kMicrosecond);
 // writes the file once.
 void FirstStartOf500KeysInOneFrame(benchmark::State& state) {
     using namespace engine;
-    const std::string path = benchPath();
+    const bench::RunFolder folder("settings-store");
+    const std::string path = benchPath(folder);
     Director* director = Director::getInstance();
     Scene* scene = Scene::create();
     director->runWithScene(scene);

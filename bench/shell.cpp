@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/app_delegate.h"
+#include "bench/run_folder.h"
 #include "data/storage_data.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
@@ -44,8 +45,8 @@ class Shell {
 public:
     Shell() {
         engine::FileUtils::getInstance().setAssetRoot(GLIMWICK_ASSET_DIR);
-        engine::FileUtils::getInstance().setWritablePath("/tmp/glimwick-bench");
-        path_ = engine::FileUtils::getInstance().getWritablePath() + "shell-bench.txt";
+        engine::FileUtils::getInstance().setWritablePath(folder_.path());
+        path_ = folder_.path() + "shell-bench.txt";
         engine::setLogSink([](const std::string&) {});  // the missing skeletal files of other parts
     }
     ~Shell() { engine::setLogSink(nullptr); }
@@ -72,6 +73,7 @@ public:
     }
 
 private:
+    bench::RunFolder folder_{"shell"};  // this run's own, removed with the object
     std::string path_;
 };
 

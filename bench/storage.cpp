@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/app_manager.h"
+#include "bench/run_folder.h"
 #include "core/date_time.h"
 #include "data/local_data.h"
 #include "data/storage_data.h"
@@ -28,12 +29,12 @@ class Frames {
 public:
     // In memory: the settings file on a memory file system, where a sync costs nothing, to show
     // what the store costs apart from the disk.
-    explicit Frames(bool inMemory = false) {
+    explicit Frames(bool inMemory = false)
+        : folder_(inMemory ? bench::RunFolder::inMemory("storage") : bench::RunFolder("storage")) {
         engine::FileUtils::getInstance().setAssetRoot(GLIMWICK_ASSET_DIR);
-        engine::FileUtils::getInstance().setWritablePath("/tmp/glimwick-bench");
+        engine::FileUtils::getInstance().setWritablePath(folder_.path());
         quorvane::AppManager::installServices();  // the store's reports and sound, as at start-up
-        path_ = inMemory ? std::string("/dev/shm/glimwick-storage-bench.txt")
-                         : engine::FileUtils::getInstance().getWritablePath() + "storage-bench.txt";
+        path_ = folder_.path() + "storage-bench.txt";
         director_ = engine::Director::getInstance();
         scene_ = engine::Scene::create();
         director_->runWithScene(scene_);
@@ -91,6 +92,7 @@ public:
     }
 
 private:
+    bench::RunFolder folder_;  // this run's own, removed with the object
     std::string path_;
     engine::Director* director_ = nullptr;
     engine::Scene* scene_ = nullptr;

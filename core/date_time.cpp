@@ -71,7 +71,7 @@ void DateTime::parse(const char* text) {
     std::sscanf(text, "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second);
 }
 
-int64_t DateTime::SystemTime() { return engine::WallClock::now(); }
+int64_t DateTime::SystemTime() { return std::clamp(engine::WallClock::now(), -kClockLimit, kClockLimit); }
 
 std::string DateTime::FormatHour(int64_t s) {
     return formatted("%lldh%.2lldm", static_cast<long long>(s / kHour), static_cast<long long>(s % kHour / 60));

@@ -25,8 +25,12 @@ public:
     QUORVANE_POOLED_CLASS(DateTime)
     void onClear(bool) override {}
 
-    // Now, from the platform's wall clock (tests set it).
+    // Now, from the platform's wall clock (tests set it), held within kClockLimit of the epoch.
     static int64_t SystemTime();
+    // About 317,000 years. The save records keep times as doubles, which hold whole seconds only
+    // up to 2^53: a clock near the ends of the 64-bit range would make a 3600 s countdown last
+    // 4096 s (or none).
+    static constexpr int64_t kClockLimit = 10000000000000;
 
     // Remaining-time texts; divisions truncate toward zero, at most 14 characters.
     static std::string FormatHour(int64_t s);    // "1h02m"

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/date_time.h"
 #include "data/timer.h"
 
 namespace quorvane {
@@ -28,10 +29,10 @@ inline int64_t calendarTime(double seconds) {
     return std::clamp<int64_t>(wholeSeconds(seconds), -kFar, kFar);
 }
 
-// The same for a time read from the device clock, which may stand anywhere in the 64-bit range.
+// The same for a time that a caller hands in as "now": held where the clock holds itself, so
+// that every countdown started from it lasts exactly its length.
 inline int64_t clockTime(int64_t seconds) {
-    constexpr int64_t kFar = 10000000000000;  // 1e13 s
-    return std::clamp<int64_t>(seconds, -kFar, kFar);
+    return std::clamp<int64_t>(seconds, -DateTime::kClockLimit, DateTime::kClockLimit);
 }
 
 // a + b, held at the ends of the 64-bit range instead of overflowing.
@@ -48,7 +49,7 @@ inline int64_t remaining(const zone::Timer& timer) { return wholeSeconds(timer.e
 // the stored current time and the period would grow by the jump; its end is then held to one
 // period from now.
 inline void moveTo(zone::Timer& timer, int64_t now, int64_t period) {
-    timer.current = static_cast<double>(now);
+    timer.current = static_cast<double>(clockTime(now));
     if (timer.end - timer.current > static_cast<double>(period))
         timer.end = timer.current + static_cast<double>(period);
 }

@@ -303,7 +303,7 @@ bool StorageData::getBoolStorage(int section, bool fallback) const {
 }
 
 void StorageData::resetTimer(zone::Timer& timer, int state, int64_t duration, int64_t time) {
-    if (time == 0) time = DateTime::SystemTime();
+    time = time == 0 ? DateTime::SystemTime() : countdown::clockTime(time);
     timer.start = static_cast<double>(time);
     timer.current = static_cast<double>(time);
     timer.end = static_cast<double>(countdown::addSeconds(time, duration));

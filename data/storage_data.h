@@ -136,8 +136,9 @@ public:
     int getItemAmount(ItemID id);
     bool enoughItem(ItemID id, int n);
     bool enoughItem(const std::string& name, int n);
-    // Grants n (hearts: 60 or more are seconds of unlimited hearts) and saves the item. An
-    // amount never goes below 0; a name that is no item kind grants nothing.
+    // Grants n (hearts: 60 or more are seconds of unlimited hearts) and saves the item (for
+    // hearts the heart record too, whatever the count). An amount never goes below 0; a name
+    // that is no item kind grants nothing.
     void addItem(ItemID id, int n);
     void addItem(const Item& item);
     void addItem(const std::string& name, int n);
@@ -214,11 +215,12 @@ public:
     bool isHeartFull() const { return heart.amount >= kHeartMax; }
     bool isHeartEndless() const { return heart.state == StateUnlimited; }
     // Spends n hearts to start a level (nothing while unlimited); leaving ten starts the refill.
-    // Saved with the next full save.
+    // Saved with the start of the level it pays for (the change of place saves everything, a
+    // retry saves the hearts), so that a kill before the level starts keeps the heart.
     void useHeart(int n);
     // Seconds of unlimited hearts: added to a running period, or a new one from now.
     void addHeartEndless(int64_t seconds);
-    // The heart countdown runs from now for that many seconds; the state stays.
+    // The heart countdown runs from now for that many seconds; the state stays. Saved.
     void resetHeartTimer(int64_t seconds);
     // The catch-up: the hearts that came back while the game was closed. Not saved.
     void updateHeart(int64_t now);
@@ -273,14 +275,15 @@ public:
     bool haveLucky() const { return luckyDraw.state == StateFree || luckyDraw.state == StateReady; }
     // The hub's hint: from unlock level 12, a free draw, or a draw for a video once one is loaded.
     bool needTipLuckyDraw();
-    // After a draw: the state and a cool-down from `time`. Saved with the next full save.
+    // After a draw: the state and a cool-down from `time`. Saved at once, like the draw's grant.
     void resetLuckyDrawTimer(int state, int64_t time);
     // A new calendar day brings a free draw; otherwise the cool-down runs on from now.
     void updateLuckyDraw(int64_t now);
     bool moreVideo() const { return true; }
 
     zone::Timer* getBalloon() { return &balloon; }
-    // After the balloon's supply was taken: the state and a cool-down from `time`.
+    // After the balloon's supply was taken: the state and a cool-down from `time`. Saved at once,
+    // like the supply's grant: a kill after it must not offer the supply again.
     void resetBalloonTimer(int state, int64_t time);
     // The balloon's test at load: a new day cools it down; its current time becomes now.
     void updateBalloon(int64_t now);

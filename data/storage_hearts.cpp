@@ -147,8 +147,14 @@ bool StorageData::grantHearts(int n) {
     if (heart.amount >= kHeartMax) {
         heart.state = StateDone;
         heart.amount = kHeartMax;
-        saveHeart();
+    } else if (heart.state == StateDone) {
+        // Taken below ten: a full record would never bring them back.
+        heart.state = StateRunning;
+        resetTimer(heart.timer, heart.timer.state, kHeartRefillSeconds, 0);
     }
+    // Saved at once below ten as well: a grant goes with what paid for it (gold, a video, a won
+    // level), which is saved at once too.
+    saveHeart();
     return true;
 }
 
@@ -165,6 +171,9 @@ void StorageData::addHeartEndless(int64_t seconds) {
     saveHeart();
 }
 
-void StorageData::resetHeartTimer(int64_t seconds) { resetTimer(heart.timer, heart.timer.state, seconds, 0); }
+void StorageData::resetHeartTimer(int64_t seconds) {
+    resetTimer(heart.timer, heart.timer.state, seconds, 0);
+    saveHeart();
+}
 
 }  // namespace quorvane

@@ -30,6 +30,7 @@ int64_t starterPhase(int32_t state) {
 }
 
 void setCoolDown(zone::Timer& timer, int state, int64_t time) {
+    time = countdown::clockTime(time);
     timer.state = state;
     timer.current = static_cast<double>(time);
     timer.end = static_cast<double>(countdown::addSeconds(time, StorageData::kCoolDownSeconds));
@@ -63,7 +64,10 @@ void StorageData::updateLuckyDraw(int64_t now) {
     }
 }
 
-void StorageData::resetLuckyDrawTimer(int state, int64_t time) { setCoolDown(luckyDraw, state, time); }
+void StorageData::resetLuckyDrawTimer(int state, int64_t time) {
+    setCoolDown(luckyDraw, state, time);
+    saveLuckyDraw();
+}
 
 bool StorageData::needTipLuckyDraw() {
     if (player.level <= 11) return false;
@@ -121,7 +125,10 @@ void StorageData::updateBalloon(int64_t now) {
     countdown::moveTo(balloon, now, kCoolDownSeconds);
 }
 
-void StorageData::resetBalloonTimer(int state, int64_t time) { setCoolDown(balloon, state, time); }
+void StorageData::resetBalloonTimer(int state, int64_t time) {
+    setCoolDown(balloon, state, time);
+    saveBalloon();
+}
 
 void StorageData::tickBalloon(float dt) { tickCoolDown(balloon, dt); }
 

@@ -38,6 +38,8 @@ public:
     // The folder where the app may write, ending with '/'. It is created when missing.
     void setWritablePath(const std::string& path);
     std::string getWritablePath() const;
+    // The same without creating it.
+    const std::string& peekWritablePath() const { return writablePath_; }
     // Replaces the file at once and durably: the text goes to a temporary file that is synced
     // and renamed, then the folder is synced, so a crash or a power cut leaves the old or the
     // new file. False when anything fails.

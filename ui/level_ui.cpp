@@ -88,6 +88,7 @@ void LevelUI::onClear(bool keepTimeline) {
     pending_ = NoItem;
     level_ = 0;
     heartSpent_ = false;
+    startPending_ = false;
     if (keepTimeline) {
         boxBubble_ = nullptr;
         finger_ = nullptr;
@@ -309,13 +310,14 @@ void LevelUI::play() {
     const engine::Vec2 target = playBtn_ ? playBtn_->convertToWorldSpaceAR(engine::Vec2()) : engine::Vec2();
     heartSpent_ = hearts && !storage->isHeartEndless();
     if (hearts) storage->useHeart(1);
+    startPending_ = true;
     SoundManager::getInstance()->playSound(kPlaySound);
     setUIState(BusyState);
-    // Held until the heart arrives: the screen may be gone by then.
+    // Held until the heart arrives: the screen may be gone by then (onExit gave the heart back).
     retain();
     std::shared_ptr<LevelUI> self(this, [](LevelUI* ui) { ui->release(); });
     SceneManager::getInstance()->flyHeart(target, engine::CallFunc::create([self, target] {
-        if (!self->getParent()) return;
+        if (!self->getParent() || !self->startPending_) return;
         LevelUI* ui = self.get();
         UITool::doCallFunc(
             ui, [ui] { ui->gotoGame(ui->getLevel()); }, kStartDelay);
@@ -330,14 +332,21 @@ void LevelUI::play() {
 }
 
 void LevelUI::gotoGame(int level) {
+    startPending_ = false;
     SceneManager* screens = SceneManager::getInstance();
+    if (screens->isChangingUI()) {
+        // Another change of place is under way and would refuse this one; it takes this screen
+        // away, and the level is not played.
+        engine::log("%s: level %d not started while the place changes", kName, level);
+        giveHeartBack();
+        return;
+    }
     screens->hideCommonUI();
     GameManager* game = GameManager::getInstance();
     if (!game->gotoGame(level)) {
         // The level cannot be played: the heart comes back and the screen stays.
         engine::log("%s: level %d cannot be loaded", kName, level);
-        if (heartSpent_) StorageData::getInstance()->addItem(Heart, 1);
-        heartSpent_ = false;
+        giveHeartBack();
         screens->showCommonUI();
         setUIState(ReadyState);
         return;
@@ -354,6 +363,25 @@ void LevelUI::gotoGame(int level) {
     }
     setOpener(nullptr);
     onExitUI("exit");
+}
+
+void LevelUI::giveHeartBack() {
+    // Saved at once: the spend was not, but a full save may have written it since.
+    if (heartSpent_) StorageData::getInstance()->addItem(Heart, 1);
+    heartSpent_ = false;
+}
+
+void LevelUI::onExit() {
+    // Gone before the level it paid for started (a change of place took the screen away while
+    // the heart flew or during the wait after it). The heart comes back rather than the level
+    // starting: the player is somewhere else by now, and a level started from a screen no longer
+    // shown would pull them out of it.
+    if (startPending_) {
+        startPending_ = false;
+        engine::log("%s: gone before level %d started; the heart comes back", kName, level_);
+        if (StorageData* storage = StorageData::peekInstance(); storage && storage->isComplete()) giveHeartBack();
+    }
+    BaseUI::onExit();
 }
 
 void LevelUI::updateCat(bool onStage) {

@@ -45,6 +45,7 @@ public:
     void onShowUICallback() override;
     void onTEnd(engine::ui::Widget* widget) override;
     void onTouchKeyBack() override;
+    void onExit() override;
 
     // fromTouch: the choice comes from a touch (only then may the prop offer open).
     void selectProp(int id, bool fromTouch);
@@ -72,10 +73,14 @@ public:
 private:
     void play();
     void releaseOwned();
+    // The heart that Play spent, when it spent one.
+    void giveHeartBack();
 
     int level_ = 0;
     int pending_ = NoItem;
     bool heartSpent_ = false;
+    // Play was pressed and the level has not been asked for yet.
+    bool startPending_ = false;
     Cat* cat_ = nullptr;
     engine::skeletal::ArmatureDisplay* box_ = nullptr;     // retained
     engine::skeletal::ArmatureDisplay* finger_ = nullptr;  // retained

@@ -68,18 +68,7 @@ protected:
     }
 
     // The game booted on the road's save, the change made and written, the game gone again.
-    void changeSave(const std::function<void(StorageData*)>& change) {
-        engine::FileUtils::getInstance().setWritablePath(save);
-        engine::SettingsStore::setFilePath(save + engine::SettingsStore::kFileName);
-        boot();
-        // The boot screen would load the save too; it leaves first.
-        SceneManager::getInstance()->removeAllUI(nullptr);
-        loadSaveState();
-        change(StorageData::getInstance());
-        ASSERT_TRUE(settings().flushNow());
-        shutdown();
-        resetAll();
-    }
+    void changeSave(const std::function<void(StorageData*)>& change) { AppFixture::changeSave(save, change); }
 
     std::string root;
     std::string save;

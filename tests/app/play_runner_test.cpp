@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "data/storage_data.h"
 #include "data/storage_types.h"
 #include "engine/file_utils.h"
 #include "tests/support/app_fixture.h"
@@ -39,6 +42,10 @@ std::string writeScript(const std::string& name, const std::string& text) {
 }
 
 TEST(PlayArgs, BadArgumentsAreRefusedWithTheirReason) {
+    // A plain file where the save folder would go: it cannot be made, whoever runs the test.
+    const std::string notAFolder = engine::FileUtils::getInstance().getWritablePath() + "save-is-a-file";
+    const std::string below = notAFolder + "/below";
+    std::ofstream(notAFolder) << "x";
     struct Case {
         std::vector<const char*> args;
         const char* reason;
@@ -53,7 +60,8 @@ TEST(PlayArgs, BadArgumentsAreRefusedWithTheirReason) {
         {{"--auto", "--script", "shots.txt"}, "exclude"},
         {{"--fast"}, "unknown argument --fast"},
         {{"--level", "3", "--script", "/no/such/script"}, "cannot be read"},
-        {{"--save", "/no/such/folder"}, "is not a folder"},
+        {{"--save", notAFolder.c_str()}, "is not a folder"},
+        {{"--save", below.c_str()}, "is not a folder"},
     };
     for (const Case& c : cases) {
         play::Options options;
@@ -61,6 +69,18 @@ TEST(PlayArgs, BadArgumentsAreRefusedWithTheirReason) {
         EXPECT_FALSE(parse(c.args, options, error)) << c.reason;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
+}
+
+TEST(PlayArgs, AMissingSaveFolderIsMade) {
+    const std::string root = engine::FileUtils::getInstance().getWritablePath() + "made-save";
+    std::filesystem::remove_all(root);
+    const std::string folder = root + "/two/levels";
+    play::Options options;
+    std::string error;
+    ASSERT_TRUE(parse({"--level", "3", "--save", folder.c_str()}, options, error)) << error;
+    EXPECT_EQ(options.saveDir, folder);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    std::filesystem::remove_all(root);
 }
 
 TEST(PlayArgs, ALevelWithItsSeedFramesAndPlayer) {
@@ -107,6 +127,28 @@ TEST_F(PlayScript, ABadLineIsNamedByItsNumber) {
     EXPECT_FALSE(play::readScript(writeScript("empty-shots.txt", "# nothing\n"), steps, error));
 }
 
+// The launcher takes a shot only strictly between 30 and 150 degrees: an angle outside its fan
+// is refused with its line when the script is read, not skipped during the run.
+TEST_F(PlayScript, AnAngleOutsideTheLaunchersFanIsRefusedWithItsLine) {
+    for (const char* angle : {"30", "150", "29.99", "150.01", "10", "175.5"}) {
+        play::ScriptStep step;
+        EXPECT_FALSE(play::parseScriptLine(angle, step)) << angle;
+    }
+    for (const char* angle : {"30.01", "149.99", "90"}) {
+        play::ScriptStep step;
+        EXPECT_TRUE(play::parseScriptLine(angle, step)) << angle;
+    }
+    std::vector<play::ScriptStep> steps;
+    std::string error;
+    EXPECT_FALSE(play::readScript(writeScript("fan-shots.txt", "# wide\n90\n170\n10\n"), steps, error));
+    EXPECT_NE(error.find("line 3: \"170\""), std::string::npos) << error;
+    EXPECT_NE(error.find("between 30 and 150"), std::string::npos) << error;
+    play::Options options;
+    const std::string path = writeScript("wide-shots.txt", "10\n170\n");
+    EXPECT_FALSE(parse({"--level", "2", "--script", path.c_str()}, options, error));
+    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+}
+
 // Whole runs: each boots, plays and tears the game down again.
 class PlayRun : public testsupport::AppFixture {
 protected:
@@ -139,6 +181,45 @@ protected:
     std::string printed;
     std::string errors;
 };
+
+// A run without --save plays on a fresh save in the system's temporary folder, and removes it.
+TEST_F(PlayRun, ARunWithoutASaveFolderRemovesItsTemporarySave) {
+    play::Options options;
+    options.level = 2;
+    options.script = {play::ScriptStep{}};
+    options.maxFrames = 400;
+    out = std::tmpfile();
+    err = std::tmpfile();
+    EXPECT_EQ(play::run(options, out, err), play::kOutOfFrames);
+    printed = readAll(out);
+    std::fclose(out);
+    std::fclose(err);
+    const std::string mark = "save in ";
+    const size_t at = printed.find(mark);
+    ASSERT_NE(at, std::string::npos) << printed;
+    const size_t from = at + mark.size();
+    const std::string folder = printed.substr(from, printed.find_first_of(" \n", from) - from);
+    EXPECT_NE(folder.find("glimwick-play-"), std::string::npos) << folder;
+    EXPECT_TRUE(said("shot 1: angle 90.0")) << printed;
+    EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+    // Nothing made it again since.
+    testsupport::AppFixture::resetAll();
+    EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+}
+
+// A shot a hair inside the fan's edge is still taken.
+TEST_F(PlayRun, AScriptAngleAtTheEdgeOfTheFanIsTaken) {
+    play::Options options;
+    options.level = 2;
+    std::string error;
+    ASSERT_TRUE(play::readScript(writeScript("edge-shots.txt", "149.99999\n30.00001\n"), options.script, error))
+        << error;
+    options.maxFrames = 900;
+    EXPECT_EQ(runPlay(options), play::kOutOfFrames);
+    EXPECT_TRUE(said("shot 1: angle 150.0")) << printed;
+    EXPECT_TRUE(said("shot 2: angle 30.0")) << printed;
+    EXPECT_FALSE(said("not taken")) << printed;
+}
 
 TEST_F(PlayRun, AMissingLevelExitsWithOneAndNamesItsFile) {
     play::Options options;
@@ -319,14 +400,33 @@ protected:
         PlayRun::SetUp();
         addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/app/fixtures/road");
     }
-    int runFromStart(int level) {
+    // A fresh save on which every level before `level` was won, so that it is the next one.
+    std::string saveAt(int level, const std::function<void(StorageData*)>& more = {}) {
+        const std::string folder = freshSave("from-start-" + std::to_string(level));
+        changeSave(folder, [level, &more](StorageData* storage) {
+            for (int n = 1; n < level; ++n) storage->successLevel(n, false, 3);
+            if (more) more(storage);
+        });
+        return folder;
+    }
+    int runFromStart(int level, const std::string& save) {
         play::Options options;
         options.level = level;
         options.fromStart = true;
         options.script = {play::ScriptStep{}};  // straight up
         options.maxFrames = 3000;
-        options.saveDir = freshSave("from-start-" + std::to_string(level));
+        options.saveDir = save;
         return runPlay(options);
+    }
+    int runFromStart(int level) { return runFromStart(level, saveAt(level)); }
+    // The number after `label` in the first line holding `line`; -1 when there is none.
+    int numberAfter(const std::string& line, const std::string& label) const {
+        const size_t at = printed.find(line);
+        if (at == std::string::npos) return -1;
+        const size_t value = printed.find(label, at);
+        const size_t end = printed.find('\n', at);
+        if (value == std::string::npos || value > end) return -1;
+        return std::atoi(printed.c_str() + value + label.size());
     }
     // The lines appear in this order; the first missing or misplaced one is named.
     void expectInOrder(const std::vector<std::string>& lines) const {
@@ -341,12 +441,79 @@ protected:
 
 TEST_F(PlayFromStart, AWonLevelGoesOnThroughTheTallyToTheSuccessScreen) {
     EXPECT_EQ(runFromStart(7), play::kEnded);
+    // The result follows the tally: a win is recorded again as its last points come in.
     expectInOrder({"shows MainUI (2)", "shows LevelUI (15)", "play on the start screen of level 7",
-                   "shows TransitionUI (18)", "shows GameUI (3)", "shot 1: angle 90.0", "result: won",
-                   "shows StatsScoreUI (10)", "shows SucUI (11)", "ends on SuccessUI (11): 3 stars"});
+                   "shows TransitionUI (18)", "shows GameUI (3)", "shot 1: angle 90.0", "shows StatsScoreUI (10)",
+                   "shows SucUI (11)", "result: won", "ends on SuccessUI (11): 3 stars"});
     EXPECT_FALSE(said("RelifeUI")) << printed;
     EXPECT_FALSE(said("FailUI")) << printed;
     EXPECT_FALSE(said("shot 2:")) << printed;
+    EXPECT_FALSE(said("not recorded")) << printed;
+}
+
+// The result line gives the score the level recorded last, the success screen's: on level 5 the
+// board that the win drops scores after the win has begun.
+TEST_F(PlayFromStart, TheResultOfAWonLevelIsTheScoreItRecordedLast) {
+    play::Options options;
+    options.level = 5;
+    options.fromStart = true;
+    options.automatic = true;
+    options.maxFrames = 60000;
+    options.saveDir = saveAt(5);
+    ASSERT_EQ(runPlay(options), play::kEnded);
+    const int result = numberAfter("result: won", "score ");
+    ASSERT_GT(result, 0) << printed;
+    EXPECT_EQ(result, numberAfter("ends on SuccessUI", "score ")) << printed;
+    // The last settled shot's score is where the win began.
+    const size_t settled = printed.rfind("settled:", printed.find("result: won"));
+    ASSERT_NE(settled, std::string::npos) << printed;
+    const int atWin = std::atoi(printed.c_str() + printed.find("score ", settled) + 6);
+    EXPECT_GT(result, atWin) << printed;
+}
+
+// A lost level earns no stars, whatever its star meter reached (level 13's one shot pops its 21
+// bubbles and itself, two stars of its full score of 300 on the meter, and leaves the goal one
+// short).
+TEST_F(PlayFromStart, ALostLevelEndsWithNoStarsWhateverTheMeterShows) {
+    EXPECT_EQ(runFromStart(13), play::kEnded);
+    EXPECT_TRUE(said("result: lost, 0 stars, score 220, 1 shots used, goal 11/12")) << printed;
+    EXPECT_TRUE(said("ends on FailUI (9)")) << printed;
+}
+
+// Only a level the player has reached opens its start screen; the refusal names the highest
+// unlocked level. The plain run of such a level plays it and says that its result is not recorded.
+TEST_F(PlayFromStart, ALockedLevelIsRefusedAndItsPlainRunSaysItsResultIsNotRecorded) {
+    const std::string save = saveAt(4);
+    EXPECT_EQ(runFromStart(7, save), play::kBadArgs);
+    EXPECT_NE(errors.find("level 7 is not unlocked in this save; the highest unlocked level is 4"), std::string::npos)
+        << errors;
+    EXPECT_FALSE(said("LevelUI")) << printed;
+    EXPECT_FALSE(said("result:")) << printed;
+
+    play::Options options;
+    options.level = 7;
+    options.script = {play::ScriptStep{}};
+    options.maxFrames = 3000;
+    options.saveDir = save;
+    EXPECT_EQ(runPlay(options), play::kEnded);
+    EXPECT_TRUE(said(", not recorded: level 7 is not unlocked in this save (the highest unlocked level is 4)"))
+        << printed;
+    changeSave(save, [](StorageData* storage) {
+        EXPECT_EQ(storage->getUnlockLevel(), 4);
+        EXPECT_EQ(storage->getLevel(7).real_star, 0);
+    });
+}
+
+TEST_F(PlayFromStart, NoHeartToPlayHasAnExitCodeOfItsOwn) {
+    const std::string save = saveAt(7, [](StorageData* storage) {
+        zone::Heart* heart = storage->getHeart();
+        heart->amount = 0;
+        heart->state = StateRunning;
+        storage->resetHeartTimer(StorageData::kHeartRefillSeconds);
+    });
+    EXPECT_EQ(runFromStart(7, save), play::kNoHeart);
+    EXPECT_NE(errors.find("no heart to play level 7"), std::string::npos) << errors;
+    EXPECT_FALSE(said("TransitionUI")) << printed;
 }
 
 TEST_F(PlayFromStart, ALostLevelDeclinesTheReviveAndEndsOnTheFailScreen) {
@@ -361,9 +528,10 @@ TEST_F(PlayFromStart, ALostLevelDeclinesTheReviveAndEndsOnTheFailScreen) {
 }
 
 TEST_F(PlayFromStart, ALevelThatCannotBeLoadedLeavesTheStartScreenAndExitsWithOne) {
-    EXPECT_EQ(runFromStart(99), play::kNoLevel);
-    EXPECT_NE(errors.find("levels/level_99.json cannot be loaded"), std::string::npos) << errors;
-    expectInOrder({"shows LevelUI (15)", "play on the start screen of level 99"});
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/app/fixtures/cut_level");  // level 14 cut short
+    EXPECT_EQ(runFromStart(14), play::kNoLevel);
+    EXPECT_NE(errors.find("levels/level_14.json cannot be loaded"), std::string::npos) << errors;
+    expectInOrder({"shows LevelUI (15)", "play on the start screen of level 14"});
     EXPECT_FALSE(said("TransitionUI")) << printed;
     EXPECT_FALSE(said("shows GameUI")) << printed;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -115,6 +116,13 @@ TEST_F(LocalTime, SystemTimeReadsTheWallClock) {
     EXPECT_EQ(DateTime::SystemTime(), 1551740889);
     engine::WallClock::advance(30);
     EXPECT_EQ(DateTime::SystemTime(), 1551740919);
+    // Beyond some 317,000 years of the epoch the clock holds, where a double still counts seconds.
+    for (int64_t far : {INT64_MAX, INT64_MIN, DateTime::kClockLimit + 1}) {
+        engine::WallClock::setFixed(far);
+        const int64_t now = DateTime::SystemTime();
+        EXPECT_EQ(now, far > 0 ? DateTime::kClockLimit : -DateTime::kClockLimit) << far;
+        EXPECT_EQ(static_cast<double>(now) + 3600.0 - static_cast<double>(now), 3600.0);
+    }
 }
 
 struct DayCase {

@@ -216,6 +216,40 @@ TEST_F(Hearts, GrantsOfSixtyOrMoreAreSecondsOfUnlimitedHearts) {
     EXPECT_EQ(stored("heart"), heartText(10, 10, kNowTime, kNowTime, kNowTime + 500));
 }
 
+// A grant below 60 reaches the disk with the grant, whatever count it leaves: a process killed
+// right after it (the success screen's refund, a heart for a video) finds it at its next start.
+TEST_F(Hearts, EveryHeartGrantIsOnTheDiskAtOnce) {
+    struct Case {
+        const char* name;
+        int state, amount, grant;
+        int stateAfter, amountAfter;
+        double endAfter;  // relative to now
+    };
+    const Case cases[] = {
+        {"a refund at four", 1, 4, 1, 1, 5, 500},
+        {"three at six", 1, 6, 3, 1, 9, 500},
+        {"one at nine fills up", 1, 9, 1, 10, 10, 500},
+        // Taken below ten, a full record starts its refill rather than stay full for good.
+        {"one taken from full", 10, 10, -1, 1, 9, 1200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        preset("heart", heartText(c.state, c.amount, kNowTime, kNowTime, kNowTime + 500));
+        loadStorage();
+        storage()->addItem(Heart, c.grant);
+        zone::Heart disk;
+        ASSERT_EQ(JsonTool::formatHeart(disk, onDisk("heart")), "success") << onDisk("heart");
+        EXPECT_EQ(disk.state, c.stateAfter);
+        EXPECT_EQ(disk.amount, c.amountAfter);
+        EXPECT_EQ(disk.timer.end, kNowTime + c.endAfter);
+        restart();
+        EXPECT_EQ(heart().amount, c.amountAfter);
+        EXPECT_EQ(heart().state, c.stateAfter);
+    }
+}
+
 TEST_F(Hearts, ResetHeartTimerRunsFromNowAndKeepsTheState) {
     refilling(3, 500);
     engine::WallClock::advance(40);
@@ -223,6 +257,7 @@ TEST_F(Hearts, ResetHeartTimerRunsFromNowAndKeepsTheState) {
     EXPECT_EQ(heart().state, StateRunning);
     EXPECT_EQ(heart().timer.start, kNowTime + 40);
     EXPECT_EQ(heart().timer.end, kNowTime + 130);
+    EXPECT_EQ(onDisk("heart"), JsonTool::formatHeart(heart(), ""));
 }
 
 struct RepairCase {

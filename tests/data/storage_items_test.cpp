@@ -204,13 +204,13 @@ TEST_F(Items, NameThatIsNoItemKindGrantsNothing) {
 TEST_F(Items, HeartGrantsBelowSixtyAreHeartsFromSixtyAreUnlimitedSeconds) {
     loadStorage();
     zone::Heart* heart = storage()->getHeart();
-    const std::string loaded = stored("heart");
     heart->state = StateRunning;
     heart->amount = 5;
     storage()->addItem(Heart, 3);
     EXPECT_EQ(heart->amount, 8);
     EXPECT_EQ(heart->state, StateRunning);
-    EXPECT_EQ(stored("heart"), loaded);  // below 10 the heart record waits for the next full save
+    // Below 10 too the heart record is saved with the grant.
+    EXPECT_EQ(stored("heart"), R"({"state":1,"amount":8,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0}})");
     EXPECT_EQ(storage()->getItemAmount(Heart), 8);
     EXPECT_EQ(stored("Heart"), itemText(3, 0, "Heart"));
 

@@ -122,8 +122,8 @@ TEST_F(LuckyDraw, CatchUpOnResume) {
     storage()->onResume();
     EXPECT_EQ(lucky().state, StateFree);
     EXPECT_EQ(lucky().end, double(at(2023, 11, 15, 0, 5)));
-    // The catch-up is saved with the next full save only.
-    EXPECT_EQ(stored("lucky_draw"), timerText(17, 0, now, now + 240));
+    // The draw's cool-down was saved with the draw; the catch-up waits for the next full save.
+    EXPECT_EQ(stored("lucky_draw"), timerText(1, 0, now, now + 240));
     storage()->onSave();
     EXPECT_EQ(stored("lucky_draw"), JsonTool::formatTimer(lucky(), ""));
 }
@@ -220,6 +220,26 @@ TEST_F(Balloon, CoolsDownWhileTheGameRunsOnly) {
     for (int i = 0; i < 2400; ++i) storage()->onUpdate(0.1f);
     EXPECT_EQ(balloon().state, StateReady);
     EXPECT_EQ(balloon().end, double(now + 600 + 240));
+}
+
+// The supply and the draw grant at once; their cool-downs are on the disk with them, so that a
+// process killed right after either does not offer it again.
+TEST_F(Balloon, TheBalloonsAndTheLuckyDrawsCoolDownsAreOnTheDiskAtOnce) {
+    preset("player", playerAt(30));
+    preset("balloon", timerText(7, 0, now - 30, now - 10));
+    loadStorage();
+    ASSERT_EQ(balloon().state, StateReady);
+    ASSERT_EQ(storage()->getLuckyDraw()->state, StateFree);
+    storage()->resetBalloonTimer(StateRunning, now);
+    storage()->resetLuckyDrawTimer(StateRunning, now);
+    EXPECT_EQ(onDisk("balloon"), JsonTool::formatTimer(balloon(), ""));
+    EXPECT_EQ(onDisk("lucky_draw"), JsonTool::formatTimer(*storage()->getLuckyDraw(), ""));
+    clockAt(now + 100);
+    restart();
+    EXPECT_EQ(balloon().state, StateRunning);
+    EXPECT_EQ(balloon().end, double(now + 240));
+    EXPECT_EQ(storage()->getLuckyDraw()->state, StateRunning);
+    EXPECT_EQ(storage()->getLuckyDraw()->end, double(now + 240));
 }
 
 TEST_F(Balloon, CoolDownThatEndedWhileClosedIsReadyAtTheFirstTick) {

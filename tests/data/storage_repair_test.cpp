@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/date_time.h"
 #include "data/json_tool.h"
 #include "data/local_data.h"
 #include "data/storage_data.h"
@@ -253,6 +254,42 @@ TEST_F(Repair, ClocksAtTheEndsOfThe64BitRangeSaturate) {
         storage()->onUpdate(0.1f);
         storage()->onResume();
         EXPECT_TRUE(storage()->onSave());
+    }
+}
+
+// Saved times are doubles, whole to the second only up to 2^53: with the clock at the ends of the
+// 64-bit range every countdown started from now still lasts exactly its length (at the low end a
+// flower's 3600 s would read 4096 s, at the high end none).
+TEST_F(Repair, ACountdownStartedAtAClockAtTheEndsOfTheRangeLastsItsLength) {
+    for (int64_t clock : {INT64_MIN, INT64_MIN + 1, INT64_MAX, INT64_MAX - 100, int64_t(1) << 62}) {
+        SCOPED_TRACE(clock);
+        TearDown();
+        SetUp();
+        loadStorage();
+        engine::WallClock::setFixed(clock);
+        StorageData* s = storage();
+        zone::Flower* flower = s->getFlower(0);
+        ASSERT_NE(flower, nullptr);
+        flower->state = StateAvailable;
+        s->collectFlowerGold(flower);
+        s->useHeart(1);  // from ten: the refill starts
+        s->resetBalloonTimer(StateRunning, DateTime::SystemTime());
+        s->resetLuckyDrawTimer(StateRunning, DateTime::SystemTime());
+        s->updateStarterPack(StateRunning, 0);
+        const struct {
+            const char* name;
+            const zone::Timer& timer;
+            double length;
+        } countdowns[] = {
+            {"flower", flower->timer, StorageData::kFlowerProduceSeconds},
+            {"heart", s->getHeart()->timer, StorageData::kHeartRefillSeconds},
+            {"balloon", *s->getBalloon(), StorageData::kCoolDownSeconds},
+            {"lucky draw", *s->getLuckyDraw(), StorageData::kCoolDownSeconds},
+            {"starter package", *s->getStarterPack(), StorageData::kStarterOfferSeconds},
+        };
+        for (const auto& c : countdowns) EXPECT_EQ(c.timer.end - c.timer.current, c.length) << c.name;
+        s->addItem(Heart, 3600);
+        EXPECT_EQ(s->getHeart()->timer.end - s->getHeart()->timer.current, 3600.0);
     }
 }
 

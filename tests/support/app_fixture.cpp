@@ -121,6 +121,23 @@ void AppFixture::loadSaveState() {
     while (!storage->isComplete()) inFrame([storage] { storage->onLoad(); });
 }
 
+void AppFixture::changeSave(const std::string& folder, const std::function<void(quorvane::StorageData*)>& change) {
+    // The tear-down below resets the clock; a test's "now" goes on after it.
+    const bool fixed = engine::WallClock::isReplaced();
+    const int64_t now = engine::WallClock::now();
+    engine::FileUtils::getInstance().setWritablePath(folder);
+    engine::SettingsStore::setFilePath(folder + engine::SettingsStore::kFileName);
+    boot();
+    // The boot screen would load the save too; it leaves first.
+    quorvane::SceneManager::getInstance()->removeAllUI(nullptr);
+    loadSaveState();
+    change(quorvane::StorageData::getInstance());
+    ASSERT_TRUE(settings().flushNow());
+    shutdown();
+    resetAll();
+    if (fixed) engine::WallClock::setFixed(now);
+}
+
 void AppFixture::inFrame(const std::function<void()>& work) {
     engine::Director* d = engine::Director::getInstance();
     d->getScheduler()->schedule([work](float) { work(); }, this, 0.0f, 0, 0.0f, false, "app-fixture-frame");

@@ -18,6 +18,7 @@
 namespace quorvane {
 class BaseUI;
 class SingletonScene;
+class StorageData;
 }  // namespace quorvane
 
 namespace testsupport {
@@ -53,6 +54,10 @@ protected:
     void loadSaveState();
     // Runs the work inside one frame (its settings flushes are then written once, at the end).
     void inFrame(const std::function<void()>& work);
+    // The game booted on the save in `folder` (ending with '/'), the change made and written,
+    // the game gone again: a save as earlier runs would have left it. The writable folder and
+    // the settings file stay in `folder`.
+    void changeSave(const std::string& folder, const std::function<void(quorvane::StorageData*)>& change);
 
     // Frames of 1/60 s; seconds are rounded to the nearest frame.
     void step(float seconds);
@@ -82,6 +87,8 @@ protected:
     void clearRecords();
     const std::vector<engine::AudioEngine::Call>& audioCalls() const { return engine::AudioEngine::getCallLog(); }
     engine::SettingsStore& settings() const { return engine::SettingsStore::getInstance(); }
+    // The key's text in the settings file on disk, unflushed writes left out.
+    std::string onDisk(const std::string& key) const { return testsupport::onDisk(settings().getFilePath(), key); }
     // Writes of the settings file since the test began (or the last clearRecords).
     size_t settingsWrites() const;
     const std::vector<engine::HostCallInfo>& hostCalls() const { return engine::HostCall::defaultHost().calls(); }

@@ -1,6 +1,7 @@
 #include "tests/support/engine_fixture.h"
 
 #include <cmath>
+#include <map>
 
 #include "engine/audio_engine.h"
 #include "engine/frame_armature.h"
@@ -8,9 +9,17 @@
 #include "engine/host_call.h"
 #include "engine/layout_loader.h"
 #include "engine/ref_counted.h"
+#include "engine/settings_store.h"
 #include "engine/skeletal_factory.h"
 
 namespace testsupport {
+
+std::string onDisk(const std::string& path, const std::string& key) {
+    std::map<std::string, std::string> values;
+    if (!engine::SettingsStore::readFiles(path, values)) return std::string();
+    auto it = values.find(key);
+    return it == values.end() ? std::string() : it->second;
+}
 
 void EngineFixture::resetPlatform() {
     engine::LayoutLoader::clearCache();

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/director.h"
 #include "engine/scene.h"
 
 namespace testsupport {
+
+// What the settings files at `path` hold for a key, read from the disk without a flush: what a
+// process killed now would find at its next start. Empty when the key is missing.
+std::string onDisk(const std::string& path, const std::string& key);
 
 constexpr float kFrame = 1.0f / 60.0f;
 

@@ -40,6 +40,8 @@ protected:
     // Puts a text under a key of the settings file before the save store starts.
     void preset(const std::string& key, const std::string& value);
     std::string stored(const std::string& key);
+    // The key's text in the settings file on disk, unflushed writes left out.
+    std::string onDisk(const std::string& key) const { return testsupport::onDisk(path, key); }
     bool has(const std::string& key);
     // Every key and text as the settings file holds them after a flush.
     std::map<std::string, std::string> snapshot();

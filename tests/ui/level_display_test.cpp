@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/json_tool.h"
 #include "data/storage_data.h"
 #include "engine/button.h"
 #include "engine/host_call.h"
@@ -15,6 +16,7 @@
 #include "engine/text.h"
 #include "game/game_manager.h"
 #include "game/game_model.h"
+#include "platform/ads_manager.h"
 #include "scene/base_ui.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
@@ -24,6 +26,15 @@
 
 namespace quorvane::test {
 namespace {
+
+// A host with a rewarded video loaded, for as long as it lives.
+struct VideoReady : engine::HostReceiver {
+    VideoReady() { engine::HostCall::setHost(this); }
+    ~VideoReady() override { engine::HostCall::setHost(nullptr); }
+    bool onHostCall(const engine::HostCallInfo& call) override {
+        return call.result == engine::HostResult::Bool && call.method == "jniIsRewardedVideoReady";
+    }
+};
 
 class LevelDisplay : public testsupport::AppFixture {
 protected:
@@ -314,6 +325,33 @@ TEST_F(LevelDisplay, TheBalloonShowsItsCountdownItsLightOrNothing) {
     EXPECT_EQ(stackFlags().back(), SupplyFlag);
 }
 
+// The supply taken in a level: its gold, its prop and the balloon's cool-down are on the disk once
+// the answer's frame has ended, so that a process killed then does not offer the supply again.
+TEST_F(LevelDisplay, TheBalloonsSupplyAndItsCoolDownAreOnTheDiskTogether) {
+    VideoReady host;
+    storage()->resetBalloonTimer(7, 0);
+    GameUI* ui = openLevel(2);
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(press("Balloon"));
+    step(1.0f);  // the display hides, then the supply enters
+    ASSERT_EQ(stackFlags().back(), SupplyFlag);
+    ASSERT_TRUE(topUI()->isTouchAvailable());
+    ASSERT_TRUE(press("VideoBtn"));
+    const int gold = storage()->getItemAmount(Gold);
+    AdsManager::getInstance()->onVideoCallback(AdsManager::kVideoEarned);
+    stepFrames(1);
+    ASSERT_GT(storage()->getItemAmount(Gold), gold);
+    EXPECT_EQ(onDisk("Gold"), JsonTool::formatItemToString(*storage()->getItem(Gold)));
+    for (ItemID prop : {RainbowBall, FireBall, LightningBall}) {
+        EXPECT_EQ(onDisk(itemName(prop)), JsonTool::formatItemToString(*storage()->getItem(prop))) << itemName(prop);
+    }
+    zone::Timer disk;
+    const std::string text = onDisk(storage()->getStorageKey(BalloonSection));
+    ASSERT_EQ(JsonTool::formatTimer(disk, text), "success") << text;
+    EXPECT_EQ(disk.state, 1);
+    EXPECT_EQ(disk.end - disk.current, 240.0);
+}
+
 TEST_F(LevelDisplay, APropSlotShowsItsAmountAndAnEmptyOneOpensTheOffer) {
     unlockProp(FireBall, 0);
     GameUI* ui = openLevel(2);
@@ -396,13 +434,7 @@ TEST_F(LevelDisplay, TheVideoBadgeIsMadeAgainAfterAResetRemovedIt) {
 TEST_F(LevelDisplay, TheVideoBadgeShowsOnlyWithAVideoLoadedAndATouchHidesIt) {
     unlockProp(FireBall, 1);
     unlockProp(LightningBall, 0);
-    struct VideoReady : engine::HostReceiver {
-        VideoReady() { engine::HostCall::setHost(this); }
-        ~VideoReady() override { engine::HostCall::setHost(nullptr); }
-        bool onHostCall(const engine::HostCallInfo& call) override {
-            return call.result == engine::HostResult::Bool && call.method == "jniIsRewardedVideoReady";
-        }
-    } host;
+    VideoReady host;
     GameUI* ui = openLevel(2);
     ASSERT_NE(ui, nullptr);
     GameManager::getInstance()->setGameVideoItem(LightningBall);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
+#include "data/json_tool.h"
 #include "data/local_data.h"
 #include "engine/button.h"
 #include "engine/image_view.h"
@@ -495,6 +497,60 @@ TEST_F(EndScreens, TheRefillCostsTwoHundredGoldAndGivesTenHeartsOnlyWhenPaid) {
     EXPECT_EQ(gold(), 300);
     step(0.5f);
     EXPECT_EQ(hearts->getParent(), nullptr);
+}
+
+// A heart granted by a screen is on the disk once the frame that granted it has ended, whatever
+// count it leaves: a process killed then finds it at its next start.
+TEST_F(EndScreens, EveryHeartAScreenGrantsIsOnTheDiskWhenItsFrameEnds) {
+    struct Case {
+        const char* name;
+        std::function<void()> grant;
+        int hearts;
+    };
+    const Case cases[] = {
+        {"the success screen's refund at its entry", [this] { openAs<SuccessUI>(SuccessFlag, std::string(), display); },
+         5},
+        {"the heart screen's heart for a video",
+         [this] {
+             openOver<HeartUI>(HeartFlag);
+             ASSERT_TRUE(press("VideoBtn"));
+             answerVideo(AdsManager::kVideoEarned);
+             stepFrames(1);
+         },
+         5},
+        {"the same video answered after the screen has gone",
+         [this] {
+             auto* hearts = openOver<HeartUI>(HeartFlag);
+             ASSERT_TRUE(press("VideoBtn"));
+             manager->popUI(hearts);
+             stepFrames(2);
+             answerVideo(AdsManager::kVideoEarned);
+             stepFrames(1);
+         },
+         5},
+        {"the refill for gold",
+         [this] {
+             setGold(500);
+             openOver<HeartUI>(HeartFlag);
+             ASSERT_TRUE(press("RefillBtn"));
+         },
+         10},
+    };
+    videoReady(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setHearts(4, StateRunning);
+        storage->saveHeart();
+        c.grant();
+        EXPECT_EQ(storage->getHeart()->amount, c.hearts);
+        zone::Heart disk;
+        const std::string text = onDisk(storage->getStorageKey(HeartSection));
+        ASSERT_EQ(JsonTool::formatHeart(disk, text), "success") << text;
+        EXPECT_EQ(disk.amount, c.hearts);
+        manager->removeAllUI(nullptr);
+        stepFrames(1);
+        display = openDisplay();
+    }
 }
 
 TEST_F(EndScreens, TheTopBarsAddHeartButtonIsDimmedOnlyWhileTheRefillIsOpen) {

@@ -11,10 +11,8 @@
 #include <rapidjson/document.h>
 
 #include <functional>
-#include <map>
 
 #include "app/touch_player.h"
-#include "engine/settings_store.h"
 #include "ui/relife_ui.h"
 
 #include "tests/game/board_fixture.h"
@@ -167,11 +165,9 @@ protected:
     }
     // What the settings file on disk holds for a key, as JSON.
     rapidjson::Document stored(const std::string& key) const {
-        std::map<std::string, std::string> values;
         rapidjson::Document doc;
-        if (!engine::SettingsStore::readFiles(settings().getFilePath(), values)) return doc;
-        auto it = values.find(key);
-        if (it != values.end()) doc.Parse(it->second.c_str());
+        const std::string text = onDisk(key);
+        if (!text.empty()) doc.Parse(text.c_str());
         return doc;
     }
     int storedInt(const std::string& key, const char* member) const {

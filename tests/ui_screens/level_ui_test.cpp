@@ -2,6 +2,7 @@
 // back key.
 #include <gtest/gtest.h>
 
+#include "data/json_tool.h"
 #include "engine/skeletal_armature.h"
 #include "game/bubble.h"
 #include "scene/guide_manager.h"
@@ -61,6 +62,62 @@ TEST_F(LevelStart, PlaySpendsOneHeartAndALevelThatCannotLoadGivesItBack) {
     EXPECT_EQ(ui->getUIState(), ReadyState);
     EXPECT_EQ(pushes(TransitionFlag), 0u);
     EXPECT_EQ(topUI(), ui);
+}
+
+// The screen taken away before the level it paid for starts (by a change of place while the
+// heart flies, or during the wait after it): the heart comes back, on the disk too, and no level
+// starts behind the player's back.
+TEST_F(LevelStart, AScreenGoneBeforeItsLevelStartsGivesTheHeartBack) {
+    struct Case {
+        const char* name;
+        float after;  // seconds after Play
+        bool change;  // a change of place to the hub begins, rather than the screens being removed
+    };
+    const Case cases[] = {
+        {"removed while the heart flies", 0.4f, false},
+        {"removed in the wait after it", 1.2f, false},
+        {"a change of place begun while it flies", 0.4f, true},
+        {"a change of place begun just before the level would start", 1.45f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setHearts(5, StateRunning);
+        storage->saveHeart();
+        openLevel(5);
+        ASSERT_TRUE(press("PlayBtn"));
+        EXPECT_EQ(storage->getHeart()->amount, 4);
+        step(c.after);
+        if (c.change) {
+            manager->changeUI(LoadFlag, FarmFlag, FarmFlag);
+        } else {
+            manager->removeAllUI(nullptr);
+        }
+        step(1.5f);
+        EXPECT_EQ(storage->getHeart()->amount, 5);
+        EXPECT_EQ(pushes(TransitionFlag), 0u);
+        zone::Heart disk;
+        ASSERT_EQ(JsonTool::formatHeart(disk, onDisk(storage->getStorageKey(HeartSection))), "success");
+        EXPECT_EQ(disk.amount, 5);
+        step(3.0f);  // the change of place, when one began, comes to its end
+        manager->removeAllUI(nullptr);
+        stepFrames(1);
+    }
+}
+
+// A screen that closes after starting its level keeps the heart spent.
+TEST_F(LevelStart, AHeartSpentOnALevelThatStartedStaysSpent) {
+    setHearts(5, StateRunning);
+    openLevel(5);
+    ASSERT_TRUE(press("PlayBtn"));
+    step(1.6f);
+    ASSERT_EQ(pushes(TransitionFlag), 1u);
+    LevelUI* ui = dynamic_cast<LevelUI*>(held_.back());
+    step(1.0f);
+    ASSERT_EQ(ui->getParent(), nullptr);  // closed with its clip
+    EXPECT_EQ(storage->getHeart()->amount, 4);
+    zone::Heart disk;
+    ASSERT_EQ(JsonTool::formatHeart(disk, onDisk(storage->getStorageKey(HeartSection))), "success");
+    EXPECT_EQ(disk.amount, 4);  // the change of place saved it
 }
 
 TEST_F(LevelStart, NoHeartsAndNoGuideOpensTheHeartRefillAndSpendsNothing) {
