@@ -22,6 +22,7 @@
 #include "scene/menu_dialogs.h"
 #include "scene/message_dialogs.h"
 #include "scene/transition_ui.h"
+#include "ui/farm_ui.h"
 #include "ui/game_ui.h"
 #include "ui/heart_ui.h"
 #include "ui/item_popups.h"
@@ -128,6 +129,9 @@ BaseUI* SceneManager::createUI(UIFlag flag) {
                 break;
             case GameFlag:
                 ui = GameUI::create(layout);
+                break;
+            case FarmFlag:
+                ui = FarmUI::create(layout);
                 break;
             case CommonFlag:
                 ui = CommonUI::create(layout);

@@ -165,34 +165,8 @@ def sheet():
     frames += ["%sUnlock.png" % p for p in PROPS] + ["%s.png" % i for i in ITEMS if i not in ("Gold", "Heart")]
     size, cols = 96, 8
     rows = (len(frames) + cols - 1) // cols
-    entries = []
-    for i, frame in enumerate(frames):
-        x, y = (i % cols) * size, (i // cols) * size
-        entries.append("""        <key>%s</key>
-        <dict>
-            <key>frame</key><string>{{%d,%d},{%d,%d}}</string>
-            <key>offset</key><string>{0,0}</string>
-            <key>rotated</key><false/>
-            <key>sourceSize</key><string>{%d,%d}</string>
-        </dict>""" % (frame, x, y, size, size, size, size))
-    plist = """<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0">
-<dict>
-    <key>frames</key>
-    <dict>
-%s
-    </dict>
-    <key>metadata</key>
-    <dict>
-        <key>format</key><integer>2</integer>
-        <key>textureFileName</key><string>ingame.png</string>
-        <key>size</key><string>{%d,%d}</string>
-    </dict>
-</dict>
-</plist>
-""" % ("\n".join(entries), cols * size, rows * size)
-    write("ui/ingame.plist", plist.encode())
+    placed = [(frame, (i % cols) * size, (i // cols) * size, size, size) for i, frame in enumerate(frames)]
+    write("ui/ingame.plist", asset_files.sheet_plist("ingame.png", placed, (cols * size, rows * size)).encode())
     png("ui/ingame.png", cols * size, rows * size, (240, 200, 120, 255))
 
 
