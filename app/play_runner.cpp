@@ -17,6 +17,7 @@
 #include "app/app_delegate.h"
 #include "app/auto_aim.h"
 #include "app/guide_player.h"
+#include "app/road_runner.h"
 #include "app/touch_player.h"
 #include "data/storage_data.h"
 #include "data/storage_types.h"
@@ -125,6 +126,8 @@ class Runner {
 public:
     Runner(const Options& options, std::FILE* out, std::FILE* err) : options_(options), out_(out), err_(err) {}
     int run();
+    // A crown the hub collected in the frame that opens a screen is told before that screen.
+    void beforeShown() { hub_.watchCrowns(); }
 
 private:
     void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -132,6 +135,11 @@ private:
     int openLevel();
     int playFromStartScreen();
     int onToEndScreen();
+    // After a level of the road: Next or Quit, the hub, and the next level's start screen, or
+    // the end of the road on the hub. kOnTheRoad when the next level is being played.
+    int onTheRoad(bool won);
+    void startLevel(int level);
+    static constexpr int kOnTheRoad = -1;
     // Presses, drags to the angle (or, with choose, sweeps the fan first) and releases.
     void shoot(float degrees, bool choose);
     void swap();
@@ -148,6 +156,9 @@ private:
     std::FILE* err_;
     engine::Director* director_ = nullptr;
     TouchPlayer player_{[this] { step(); }};
+    int level_ = 0;  // the level being played
+    int played_ = 0;  // levels of the road played, and won
+    int won_ = 0;
     int lastState_ = game::Cleared - 1;
     int shots_ = 0;
     size_t scriptAt_ = 0;
@@ -169,6 +180,9 @@ private:
     GuidePlayer guidePlayer_{kTouchId,
                              {[this] { step(); }, [this](const std::string& text) { line("%s", text.c_str()); },
                               [this](int colour, const std::string& aim) { countGuidedShot(colour, aim); }}};
+    HubPlayer hub_{player_,
+                   {[this] { step(); }, [this](const std::string& text) { line("%s", text.c_str()); },
+                    [this] { return frames_ >= options_.maxFrames; }}};
 };
 
 void Runner::line(const char* format, ...) {
@@ -226,7 +240,7 @@ bool Runner::bootToTitle() {
 
 int Runner::openLevel() {
     SceneManager* screens = SceneManager::getInstance();
-    if (options_.fromTitle && StorageData::getInstance()->getUnlockLevel() == 1) {
+    if ((options_.fromTitle || options_.road) && StorageData::getInstance()->getUnlockLevel() == 1) {
         // A fresh save: a tap on the title takes the player straight into level 1.
         BaseUI* title = screens->getTopUI();
         engine::Node* start = title ? title->findChildByNameDepthFirst("StartBtn") : nullptr;
@@ -236,7 +250,9 @@ int Runner::openLevel() {
         line("the title did not open level 1");
         return kNoLevel;
     }
-    if (options_.fromStart) return playFromStartScreen();
+    // A returning player's road starts on the hub, at the level it offers.
+    if (options_.road) level_ = StorageData::getInstance()->getUnlockLevel();
+    if (options_.fromStart || options_.road) return playFromStartScreen();
     if (!GameManager::getInstance()->gotoGame(options_.level)) {
         std::fprintf(err_, "glimwick: level file levels/level_%d.json cannot be loaded\n", options_.level);
         return kNoLevel;
@@ -245,11 +261,11 @@ int Runner::openLevel() {
     return kEnded;
 }
 
-// The level's start screen, as the hub opens it, and a tap on Play: a heart flies, and the
-// transition carries the player into the level.
+// The level's start screen over the hub, and a tap on Play: a heart flies, and the transition
+// carries the player into the level.
 int Runner::playFromStartScreen() {
     SceneManager* screens = SceneManager::getInstance();
-    BaseUI* start = openStartScreen(options_.level);
+    BaseUI* start = hub_.startScreen(level_);
     if (!start) {
         std::fprintf(err_, "glimwick: the level start screen cannot be made\n");
         return kNoLevel;
@@ -262,28 +278,28 @@ int Runner::playFromStartScreen() {
         if (screens->isChangingUI()) return kEnded;
         const BaseUI* top = screens->getTopUI();
         if (top && top->getUIFlag() == HeartFlag) {
-            std::fprintf(err_, "glimwick: no heart to play level %d\n", options_.level);
+            std::fprintf(err_, "glimwick: no heart to play level %d\n", level_);
             return kNoLevel;
         }
         // Back to touches after Play without a change of place: the level did not load.
         if (tapped && top == start && start->isTouchAvailable()) {
-            std::fprintf(err_, "glimwick: level file levels/level_%d.json cannot be loaded\n", options_.level);
+            std::fprintf(err_, "glimwick: level file levels/level_%d.json cannot be loaded\n", level_);
             return kNoLevel;
         }
         // The start screen's own guide (the bonus box, then Play) is followed as a player would.
         if (guidePlayer_.follow(false)) continue;
         if (!tapped && start->isTouchAvailable()) {
             if (!player_.tapWidget(start, "PlayBtn")) {
-                line("the start screen of level %d takes no tap on Play", options_.level);
+                line("the start screen of level %d takes no tap on Play", level_);
                 return kNoLevel;
             }
             tapped = true;
-            line("play on the start screen of level %d", options_.level);
+            line("play on the start screen of level %d", level_);
             continue;
         }
         step();
     }
-    std::fprintf(err_, "glimwick: the start screen did not start level %d\n", options_.level);
+    std::fprintf(err_, "glimwick: the start screen did not start level %d\n", level_);
     return kNoLevel;
 }
 
@@ -299,12 +315,14 @@ int Runner::onToEndScreen() {
         const int flag = top ? top->getUIFlag() : NoneFlag;
         if (top && top->isTouchAvailable()) {
             if (flag == SuccessFlag) {
-                line("ends on SuccessUI (%d): %d stars, score %d", flag, manager->gameInfo.stars,
-                     manager->gameInfo.score);
+                if (!options_.road) {
+                    line("ends on SuccessUI (%d): %d stars, score %d", flag, manager->gameInfo.stars,
+                         manager->gameInfo.score);
+                }
                 return kEnded;
             }
             if (flag == FailFlag) {
-                line("ends on FailUI (%d): failure %d of the level", flag, manager->getFailNum());
+                if (!options_.road) line("ends on FailUI (%d): failure %d of the level", flag, manager->getFailNum());
                 return kEnded;
             }
             // A card over the success screen (the reward of a prop guide) is confirmed.
@@ -322,6 +340,49 @@ int Runner::onToEndScreen() {
     }
     line("out of frames: %ld frames passed, the level's end screens did not come", frames_);
     return kOutOfFrames;
+}
+
+void Runner::startLevel(int level) {
+    level_ = level;
+    lastState_ = game::Cleared - 1;
+    shots_ = 0;
+    scriptAt_ = 0;
+    waitFrames_ = 0;
+    swapTried_ = false;
+    settling_ = false;
+}
+
+int Runner::onTheRoad(bool won) {
+    const int end = onToEndScreen();
+    if (end != kEnded) return end;
+    ++played_;
+    won_ += won ? 1 : 0;
+    BaseUI* top = SceneManager::getInstance()->getTopUI();
+    const bool success = top && top->getUIFlag() == SuccessFlag;
+    line(success ? "next on the success screen" : "quit on the fail screen");
+    if (!player_.tapWidget(top, success ? "NextBtn" : "QuitBtn")) {
+        line("the %s screen takes no tap on %s", success ? "success" : "fail", success ? "Next" : "Quit");
+        return kOutOfFrames;
+    }
+    HubPlayer::Rest rest = hub_.reachHub() ? hub_.settle() : HubPlayer::Rest::Stuck;
+    if (played_ >= options_.levels && rest == HubPlayer::Rest::StartScreen) rest = hub_.closeStartScreen();
+    if (rest == HubPlayer::Rest::Stuck) {
+        line("out of frames: %ld frames passed, the hub did not come to rest", frames_);
+        return kOutOfFrames;
+    }
+    if (played_ >= options_.levels) {
+        line("ends on FarmUI (%d): %d levels played, %d won, %d lost", FarmFlag, played_, won_, played_ - won_);
+        return kEnded;
+    }
+    // The level the queue opened, or the one the resting hub offers.
+    const int next = rest == HubPlayer::Rest::StartScreen ? HubPlayer::startLevel(SceneManager::getInstance()->getTopUI())
+                                                          : StorageData::getInstance()->getUnlockLevel();
+    startLevel(next);
+    const int opened = playFromStartScreen();
+    if (opened != kEnded) return opened;
+    // The game manager holds the last level's result until the new board is set up.
+    while (ended() && frames_ < options_.maxFrames) step();
+    return kOnTheRoad;
 }
 
 void Runner::watchState() {
@@ -450,7 +511,7 @@ int Runner::run() {
         std::fprintf(err_, "glimwick: the game did not reach its title\n");
         return kNoLevel;
     }
-    guidePlayer_.presentNewItems();
+    level_ = options_.level;
     const int opened = openLevel();
     if (opened != kEnded) return opened;
     inLevel_ = true;
@@ -466,6 +527,11 @@ int Runner::run() {
                  won ? manager->getRecordedStars() : manager->gameInfo.stars, manager->gameInfo.score, manager->gameInfo.used, manager->gameInfo.found,
                  manager->gameInfo.target, frames_);
             guidePlayer_.afterResult(won);
+            if (options_.road) {
+                const int next = onTheRoad(won);
+                if (next == kOnTheRoad) continue;
+                return next;
+            }
             return options_.fromStart ? onToEndScreen() : kEnded;
         }
         if (confirmTutorial()) continue;
@@ -558,6 +624,7 @@ bool readScript(const std::string& path, std::vector<ScriptStep>& steps, std::st
 
 bool parseArgs(int argc, const char* const* argv, Options& options, std::string& error) {
     bool levelGiven = false;
+    bool levelsGiven = false;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -566,6 +633,16 @@ bool parseArgs(int argc, const char* const* argv, Options& options, std::string&
             options.automatic = true;
         } else if (arg == "--from-start") {
             options.fromStart = true;
+        } else if (arg == "--road") {
+            options.road = true;
+        } else if (arg == "--levels") {
+            if (!value || !readLong(value, 1, 10000, number)) {
+                error = "--levels takes a number of levels from 1";
+                return false;
+            }
+            ++i;
+            options.levels = static_cast<int>(number);
+            levelsGiven = true;
         } else if (arg == "--level" || arg == "--seed" || arg == "--max-frames" || arg == "--script" ||
                    arg == "--save") {
             if (!value) {
@@ -607,6 +684,14 @@ bool parseArgs(int argc, const char* const* argv, Options& options, std::string&
             return false;
         }
     }
+    if (levelsGiven && !options.road) {
+        error = "--levels needs --road";
+        return false;
+    }
+    if (options.road && (levelGiven || options.fromStart)) {
+        error = "--road starts at the title and takes no --level or --from-start";
+        return false;
+    }
     if (options.fromStart && !levelGiven) {
         error = "--from-start needs --level";
         return false;
@@ -641,16 +726,22 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
     files.setAssetRoot(GLIMWICK_ASSET_DIR);
     files.setWritablePath(saveDir);
     engine::SettingsStore::setFilePath(saveDir + "/" + engine::SettingsStore::kFileName);
-    std::fprintf(out, "glimwick: play level %d, seed %u, save in %s\n", options.level, options.seed,
-                 saveDir.c_str());
+    if (options.road) {
+        std::fprintf(out, "glimwick: play the road of %d levels, seed %u, save in %s\n", options.levels, options.seed,
+                     saveDir.c_str());
+    } else {
+        std::fprintf(out, "glimwick: play level %d, seed %u, save in %s\n", options.level, options.seed,
+                     saveDir.c_str());
+    }
 
-    SingletonScene::setStackListener([out](const SingletonScene::StackChange& change) {
+    Runner runner(options, out, err);
+    SingletonScene::setStackListener([out, &runner](const SingletonScene::StackChange& change) {
         const engine::Director* d = engine::Director::peekInstance();
         if (change.kind != SingletonScene::StackChange::Kind::Pushed) return;
+        runner.beforeShown();
         std::fprintf(out, "glimwick: frame %llu: shows %s (%d)\n",
                      static_cast<unsigned long long>(d ? d->getTotalFrames() : 0), change.name.c_str(), change.flag);
     });
-    Runner runner(options, out, err);
     const int code = runner.run();
     Java_org_vantorix_cpp_AppActivity_jniEnd(nullptr, nullptr);
     glimwickAppRelease();
@@ -665,8 +756,8 @@ int main(int argc, const char* const* argv) {
     if (!parseArgs(argc, argv, options, error)) {
         std::fprintf(stderr, "glimwick play: %s\n", error.c_str());
         std::fprintf(stderr,
-                     "usage: glimwick play [--level N [--from-start]] [--seed S] [--auto | --script FILE] "
-                     "[--max-frames F] [--save DIR]\n");
+                     "usage: glimwick play [--level N [--from-start] | --road [--levels K]] [--seed S] "
+                     "[--auto | --script FILE] [--max-frames F] [--save DIR]\n");
         return kBadArgs;
     }
     return run(options, stdout, stderr);
