@@ -13,6 +13,7 @@
 
 #include "app/touch_player.h"
 #include "data/reward_box.h"
+#include "engine/layout_loader.h"
 #include "engine/list_view.h"
 #include "engine/loading_bar.h"
 #include "engine/log.h"
@@ -376,6 +377,28 @@ TEST_F(Hub, TheCrownThatFillsTheBoxFliesItToTheRewardBoxScreenAndTheBoxDropsBack
     EXPECT_EQ(this->gold(), gold + 100);
     EXPECT_EQ(topUI()->getUIFlag(), LevelFlag);
     EXPECT_EQ(topUI()->getFromUiIntent().param, "5");
+}
+
+// A reward box screen that cannot be made (its layout does not load) leaves no busy hub behind:
+// the box drops back, stays full for the next visit, and the pop-ups run.
+TEST_F(Hub, AFullBoxWhoseScreenCannotBeMadeDropsBackAndTheHubGoesOn) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/ui_screens/fixtures/no_reward_box");
+    engine::LayoutLoader::clearCache();
+    crownBox(5, StateReady, 5, 5);
+    game->setContinue(true);
+    FarmUI* hub = openHub();
+    ASSERT_TRUE(stepUntil([this] { return ready(LevelFlag); }));
+    EXPECT_TRUE(loggedAbout("43 (RewardBoxUI) cannot be made")) << ::testing::PrintToString(logged);
+    EXPECT_EQ(hub->getMapState(), FarmUI::Idle);
+    EXPECT_TRUE(storage->haveRewardBox(CrownBox));
+    EXPECT_EQ(boxText(hub), "5/5");
+    // Back on the hub, the box does not fly again this visit.
+    ASSERT_TRUE(player.tapWidget(topUI(), "ExitBtn"));
+    ASSERT_TRUE(stepUntil([this] { return ready(FarmFlag); }));
+    step(1.0f);
+    EXPECT_EQ(hub->getMapState(), FarmUI::Idle);
+    EXPECT_TRUE(hub->isTouchAvailable());
+    EXPECT_EQ(pushes(RewardBoxFlag), 0u);
 }
 
 // --- the pop-up queue -----------------------------------------------------------------------------
