@@ -32,6 +32,7 @@
 #include "game/game_model.h"
 #include "game/game_types.h"
 #include "scene/base_ui.h"
+#include "scene/guide_manager.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
 #include "ui/game_ui.h"
@@ -371,7 +372,14 @@ int Runner::onTheRoad(bool won) {
         return kOutOfFrames;
     }
     if (played_ >= options_.levels) {
-        line("ends on FarmUI (%d): %d levels played, %d won, %d lost", FarmFlag, played_, won_, played_ - won_);
+        const int open = HubPlayer::startLevel(SceneManager::getInstance()->getTopUI());
+        if (rest == HubPlayer::Rest::StartScreen && open) {
+            line("ends on FarmUI (%d): %d levels played, %d won, %d lost; the start screen of level %d stays open, %s",
+                 FarmFlag, played_, won_, played_ - won_, open,
+                 GuideManager::getInstance()->isGuiding(-1) ? "its guide holds it" : "its Exit does not close it");
+        } else {
+            line("ends on FarmUI (%d): %d levels played, %d won, %d lost", FarmFlag, played_, won_, played_ - won_);
+        }
         return kEnded;
     }
     // The level the queue opened, or the one the resting hub offers.

@@ -187,8 +187,13 @@ HubPlayer::Rest HubPlayer::closeStartScreen() {
     BaseUI* top = SceneManager::getInstance()->getTopUI();
     const int level = startLevel(top);
     if (!level) return Rest::Stuck;
+    // Exit is refused while the screen's own guide holds it: the screen then stays.
+    top->retain();
+    const bool gone =
+        player_.tapWidget(top, "ExitBtn") && waitFor([top] { return top->getParent() == nullptr; }, kCloseFrames);
+    top->release();
+    if (!gone) return Rest::StartScreen;
     say("hub: the start screen of level %d closed with Exit", level);
-    if (!player_.tapWidget(top, "ExitBtn")) return Rest::Stuck;
     return settle();
 }
 

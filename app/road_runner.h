@@ -45,7 +45,8 @@ public:
     // The start screen of the level, taking touches: the one already open over the hub, or one
     // opened from the resting hub. Null when none could be opened.
     BaseUI* startScreen(int level);
-    // Closes the start screen over the hub with its Exit button and lets the hub rest again.
+    // Closes the start screen over the hub with its Exit button and lets the hub rest again;
+    // StartScreen when the screen stays (its guide holds it).
     Rest closeStartScreen();
 
     // The hub on the scene's stack, or null.
