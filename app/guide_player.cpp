@@ -21,15 +21,10 @@
 #include "scene/guide_manager.h"
 #include "scene/guide_ui.h"
 #include "scene/scene_manager.h"
-#include "scene/ui_intent.h"
 
 namespace quorvane::play {
 
 namespace {
-
-constexpr int kCardZ = 1000;           // where the hub's pop-up queue shows an item's card
-constexpr int kCardFrames = 60 * 10;   // a card that has not opened or closed by then is stuck
-constexpr int kMaxCards = 16;          // more items than the game has: a save that never runs out
 
 const rapidjson::Value* member(const rapidjson::Value* parent, const char* name) {
     if (!parent || !parent->IsObject()) return nullptr;
@@ -184,35 +179,6 @@ void GuidePlayer::afterResult(bool won) {
     if (!won || !guides || !guides->getGuide()) return;
     waitFor([guides] { return guides->getGuide() == nullptr; }, kAfterResultFrames);
     noteFinished();
-}
-
-bool GuidePlayer::presentNewItems() {
-    SceneManager* screens = SceneManager::getInstance();
-    StorageData* storage = StorageData::getInstance();
-    for (int n = 0; n < kMaxCards; ++n) {
-        const ItemID item = storage->haveUnlockBooster();
-        if (item == NoItem) return true;
-        const std::string name = itemName(item);
-        UiIntent intent(std::string(), std::string(), std::to_string(static_cast<int>(item)), kCardZ, 0, NewItemFlag,
-                        PushAtStart);
-        BaseUI* card = screens->pushUI(intent, nullptr);
-        if (!card) {
-            hooks_.say("new item " + name + ": its card does not open");
-            return false;
-        }
-        card->retain();
-        const bool shown = waitFor([card] { return card->isTouchAvailable(); }, kCardFrames);
-        engine::Node* confirm = shown ? card->findChildByNameDepthFirst("ConfirmBtn") : nullptr;
-        if (confirm) touch(confirm->convertToWorldSpaceAR(engine::Vec2()), false, std::string());
-        const bool closed = confirm && waitFor([card] { return card->getParent() == nullptr; }, kCardFrames);
-        card->release();
-        if (!closed) {
-            hooks_.say("new item " + name + ": its card does not close");
-            return false;
-        }
-        hooks_.say("new item " + name + " shown and confirmed");
-    }
-    return true;
 }
 
 }  // namespace quorvane::play

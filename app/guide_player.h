@@ -11,9 +11,7 @@ namespace quorvane::play {
 // the guide's overlay holds the level it reads the current step and does what the step points
 // at, through the touch path: an aimed shot at the board cell the finger points at, a tap on the
 // node (the launcher, a prop slot) or the spot the finger points at, or, with nothing pointed
-// at, a tap on the dialog. It also settles, before a level opens, what the hub would have shown
-// first: the card of each newly unlocked item, without which a prop guide's prop cannot be
-// chosen.
+// at, a tap on the dialog.
 class GuidePlayer {
 public:
     struct Hooks {
@@ -37,10 +35,6 @@ public:
     // advance, so the frames run on until the guide has finished (bounded). A lost level leaves
     // the guide to start again with the next attempt.
     void afterResult(bool won);
-    // Before a level opens: each item the save holds as newly unlocked is shown on its card and
-    // confirmed, as the hub's pop-up queue would present it. False when a card did not open or
-    // close.
-    bool presentNewItems();
 
 private:
     // A press and a release at the point, in one frame (a tap) or a frame apart (a shot: the

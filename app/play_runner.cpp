@@ -19,6 +19,7 @@
 #include "app/app_delegate.h"
 #include "app/auto_aim.h"
 #include "app/guide_player.h"
+#include "app/road_runner.h"
 #include "app/touch_player.h"
 #include "data/storage_data.h"
 #include "data/storage_types.h"
@@ -33,6 +34,7 @@
 #include "game/game_model.h"
 #include "game/game_types.h"
 #include "scene/base_ui.h"
+#include "scene/guide_manager.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
 #include "ui/game_ui.h"
@@ -129,6 +131,8 @@ class Runner {
 public:
     Runner(const Options& options, std::FILE* out, std::FILE* err) : options_(options), out_(out), err_(err) {}
     int run();
+    // A crown the hub collected in the frame that opens a screen is told before that screen.
+    void beforeShown() { hub_.watchCrowns(); }
 
 private:
     void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -140,6 +144,11 @@ private:
     int openLevel();
     int playFromStartScreen();
     int onToEndScreen();
+    // After a level of the road: Next or Quit, the hub, and the next level's start screen, or
+    // the end of the road on the hub. kOnTheRoad when the next level is being played.
+    int onTheRoad(bool won);
+    void startLevel(int level);
+    static constexpr int kOnTheRoad = -1;
     // Presses, drags to the angle (or, with choose, sweeps the fan first) and releases.
     void shoot(float degrees, bool choose);
     void swap();
@@ -156,6 +165,9 @@ private:
     std::FILE* err_;
     engine::Director* director_ = nullptr;
     TouchPlayer player_{[this] { step(); }};
+    int level_ = 0;  // the level being played
+    int played_ = 0;  // levels of the road played, and won
+    int won_ = 0;
     int lastState_ = game::Cleared - 1;
     int shots_ = 0;
     size_t scriptAt_ = 0;
@@ -178,6 +190,9 @@ private:
     GuidePlayer guidePlayer_{kTouchId,
                              {[this] { step(); }, [this](const std::string& text) { line("%s", text.c_str()); },
                               [this](int colour, const std::string& aim) { countGuidedShot(colour, aim); }}};
+    HubPlayer hub_{player_,
+                   {[this] { step(); }, [this](const std::string& text) { line("%s", text.c_str()); },
+                    [this] { return frames_ >= options_.maxFrames; }}};
 };
 
 void Runner::line(const char* format, ...) {
@@ -235,7 +250,7 @@ bool Runner::bootToTitle() {
 
 int Runner::openLevel() {
     SceneManager* screens = SceneManager::getInstance();
-    if (options_.fromTitle && StorageData::getInstance()->getUnlockLevel() == 1) {
+    if ((options_.fromTitle || options_.road) && StorageData::getInstance()->getUnlockLevel() == 1) {
         // A fresh save: a tap on the title takes the player straight into level 1.
         BaseUI* title = screens->getTopUI();
         engine::Node* start = title ? title->findChildByNameDepthFirst("StartBtn") : nullptr;
@@ -245,7 +260,9 @@ int Runner::openLevel() {
         line("the title did not open level 1");
         return kNoLevel;
     }
-    if (options_.fromStart) return playFromStartScreen();
+    // A returning player's road starts on the hub, at the level it offers.
+    if (options_.road) level_ = StorageData::getInstance()->getUnlockLevel();
+    if (options_.fromStart || options_.road) return playFromStartScreen();
     if (!GameManager::getInstance()->gotoGame(options_.level)) {
         std::fprintf(err_, "glimwick: level file levels/level_%d.json cannot be loaded\n", options_.level);
         return kNoLevel;
@@ -254,11 +271,11 @@ int Runner::openLevel() {
     return kEnded;
 }
 
-// The level's start screen, as the hub opens it, and a tap on Play: a heart flies, and the
-// transition carries the player into the level.
+// The level's start screen over the hub, and a tap on Play: a heart flies, and the transition
+// carries the player into the level.
 int Runner::playFromStartScreen() {
     SceneManager* screens = SceneManager::getInstance();
-    BaseUI* start = openStartScreen(options_.level);
+    BaseUI* start = hub_.startScreen(level_);
     if (!start) {
         std::fprintf(err_, "glimwick: the level start screen cannot be made\n");
         return kNoLevel;
@@ -271,28 +288,28 @@ int Runner::playFromStartScreen() {
         if (screens->isChangingUI()) return kEnded;
         const BaseUI* top = screens->getTopUI();
         if (top && top->getUIFlag() == HeartFlag) {
-            std::fprintf(err_, "glimwick: no heart to play level %d\n", options_.level);
+            std::fprintf(err_, "glimwick: no heart to play level %d\n", level_);
             return kNoHeart;
         }
         // Back to touches after Play without a change of place: the level did not load.
         if (tapped && top == start && start->isTouchAvailable()) {
-            std::fprintf(err_, "glimwick: level file levels/level_%d.json cannot be loaded\n", options_.level);
+            std::fprintf(err_, "glimwick: level file levels/level_%d.json cannot be loaded\n", level_);
             return kNoLevel;
         }
         // The start screen's own guide (the bonus box, then Play) is followed as a player would.
         if (guidePlayer_.follow(false)) continue;
         if (!tapped && start->isTouchAvailable()) {
             if (!player_.tapWidget(start, "PlayBtn")) {
-                line("the start screen of level %d takes no tap on Play", options_.level);
+                line("the start screen of level %d takes no tap on Play", level_);
                 return kNoLevel;
             }
             tapped = true;
-            line("play on the start screen of level %d", options_.level);
+            line("play on the start screen of level %d", level_);
             continue;
         }
         step();
     }
-    std::fprintf(err_, "glimwick: the start screen did not start level %d\n", options_.level);
+    std::fprintf(err_, "glimwick: the start screen did not start level %d\n", level_);
     return kNoLevel;
 }
 
@@ -308,12 +325,14 @@ int Runner::onToEndScreen() {
         const int flag = top ? top->getUIFlag() : NoneFlag;
         if (top && top->isTouchAvailable()) {
             if (flag == SuccessFlag) {
-                line("ends on SuccessUI (%d): %d stars, score %d", flag, manager->gameInfo.stars,
-                     manager->gameInfo.score);
+                if (!options_.road) {
+                    line("ends on SuccessUI (%d): %d stars, score %d", flag, manager->gameInfo.stars,
+                         manager->gameInfo.score);
+                }
                 return kEnded;
             }
             if (flag == FailFlag) {
-                line("ends on FailUI (%d): failure %d of the level", flag, manager->getFailNum());
+                if (!options_.road) line("ends on FailUI (%d): failure %d of the level", flag, manager->getFailNum());
                 return kEnded;
             }
             // A card over the success screen (the reward of a prop guide) is confirmed.
@@ -331,6 +350,56 @@ int Runner::onToEndScreen() {
     }
     line("out of frames: %ld frames passed, the level's end screens did not come", frames_);
     return kOutOfFrames;
+}
+
+void Runner::startLevel(int level) {
+    level_ = level;
+    lastState_ = game::Cleared - 1;
+    shots_ = 0;
+    scriptAt_ = 0;
+    waitFrames_ = 0;
+    swapTried_ = false;
+    settling_ = false;
+}
+
+int Runner::onTheRoad(bool won) {
+    const int end = onToEndScreen();
+    if (end != kEnded) return end;
+    ++played_;
+    won_ += won ? 1 : 0;
+    BaseUI* top = SceneManager::getInstance()->getTopUI();
+    const bool success = top && top->getUIFlag() == SuccessFlag;
+    line(success ? "next on the success screen" : "quit on the fail screen");
+    if (!player_.tapWidget(top, success ? "NextBtn" : "QuitBtn")) {
+        line("the %s screen takes no tap on %s", success ? "success" : "fail", success ? "Next" : "Quit");
+        return kOutOfFrames;
+    }
+    HubPlayer::Rest rest = hub_.reachHub() ? hub_.settle() : HubPlayer::Rest::Stuck;
+    if (played_ >= options_.levels && rest == HubPlayer::Rest::StartScreen) rest = hub_.closeStartScreen();
+    if (rest == HubPlayer::Rest::Stuck) {
+        line("out of frames: %ld frames passed, the hub did not come to rest", frames_);
+        return kOutOfFrames;
+    }
+    if (played_ >= options_.levels) {
+        const int open = HubPlayer::startLevel(SceneManager::getInstance()->getTopUI());
+        if (rest == HubPlayer::Rest::StartScreen && open) {
+            line("ends on FarmUI (%d): %d levels played, %d won, %d lost; the start screen of level %d stays open, %s",
+                 FarmFlag, played_, won_, played_ - won_, open,
+                 GuideManager::getInstance()->isGuiding(-1) ? "its guide holds it" : "its Exit does not close it");
+        } else {
+            line("ends on FarmUI (%d): %d levels played, %d won, %d lost", FarmFlag, played_, won_, played_ - won_);
+        }
+        return kEnded;
+    }
+    // The level the queue opened, or the one the resting hub offers.
+    const int next = rest == HubPlayer::Rest::StartScreen ? HubPlayer::startLevel(SceneManager::getInstance()->getTopUI())
+                                                          : StorageData::getInstance()->getUnlockLevel();
+    startLevel(next);
+    const int opened = playFromStartScreen();
+    if (opened != kEnded) return opened;
+    // The game manager holds the last level's result until the new board is set up.
+    while (ended() && frames_ < options_.maxFrames) step();
+    return kOnTheRoad;
 }
 
 void Runner::watchState() {
@@ -366,7 +435,7 @@ void Runner::printResult(bool won) {
     const GameInfo& info = manager->gameInfo;
     std::string note;
     if (!unlocked_) {
-        note = ", not recorded: level " + std::to_string(options_.level) +
+        note = ", not recorded: level " + std::to_string(level_) +
                " is not unlocked in this save (the highest unlocked level is " +
                std::to_string(StorageData::getInstance()->getUnlockLevel()) + ")";
     }
@@ -490,17 +559,17 @@ int Runner::run() {
         std::fprintf(err_, "glimwick: the game did not reach its title\n");
         return kNoLevel;
     }
+    level_ = options_.level;
     // Only a level the player has reached has its result written, and only such a level's start
-    // screen opens from the hub.
+    // screen opens from the hub; the road plays only levels the hub offers.
     StorageData* storage = StorageData::getInstance();
-    const int state = storage->getLevel(options_.level).state;
-    unlocked_ = state != StateLocked && state != StateUnset;
+    const int state = storage->getLevel(level_).state;
+    unlocked_ = options_.road || (state != StateLocked && state != StateUnset);
     if (options_.fromStart && !unlocked_) {
         std::fprintf(err_, "glimwick: level %d is not unlocked in this save; the highest unlocked level is %d\n",
-                     options_.level, storage->getUnlockLevel());
+                     level_, storage->getUnlockLevel());
         return kBadArgs;
     }
-    guidePlayer_.presentNewItems();
     const int opened = openLevel();
     if (opened != kEnded) return opened;
     inLevel_ = true;
@@ -516,6 +585,11 @@ int Runner::run() {
             }
             printResult(won);
             guidePlayer_.afterResult(won);
+            if (options_.road) {
+                const int next = onTheRoad(won);
+                if (next == kOnTheRoad) continue;
+                return next;
+            }
             return options_.fromStart ? onToEndScreen() : kEnded;
         }
         if (confirmTutorial()) continue;
@@ -612,6 +686,7 @@ bool readScript(const std::string& path, std::vector<ScriptStep>& steps, std::st
 
 bool parseArgs(int argc, const char* const* argv, Options& options, std::string& error) {
     bool levelGiven = false;
+    bool levelsGiven = false;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -620,6 +695,16 @@ bool parseArgs(int argc, const char* const* argv, Options& options, std::string&
             options.automatic = true;
         } else if (arg == "--from-start") {
             options.fromStart = true;
+        } else if (arg == "--road") {
+            options.road = true;
+        } else if (arg == "--levels") {
+            if (!value || !readLong(value, 1, 10000, number)) {
+                error = "--levels takes a number of levels from 1";
+                return false;
+            }
+            ++i;
+            options.levels = static_cast<int>(number);
+            levelsGiven = true;
         } else if (arg == "--level" || arg == "--seed" || arg == "--max-frames" || arg == "--script" ||
                    arg == "--save") {
             if (!value) {
@@ -664,6 +749,14 @@ bool parseArgs(int argc, const char* const* argv, Options& options, std::string&
             return false;
         }
     }
+    if (levelsGiven && !options.road) {
+        error = "--levels needs --road";
+        return false;
+    }
+    if (options.road && (levelGiven || options.fromStart)) {
+        error = "--road starts at the title and takes no --level or --from-start";
+        return false;
+    }
     if (options.fromStart && !levelGiven) {
         error = "--from-start needs --level";
         return false;
@@ -703,16 +796,23 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
     files.setAssetRoot(GLIMWICK_ASSET_DIR);
     files.setWritablePath(saveDir);
     engine::SettingsStore::setFilePath(saveDir + "/" + engine::SettingsStore::kFileName);
-    std::fprintf(out, "glimwick: play level %d, seed %u, save in %s%s\n", options.level, options.seed, saveDir.c_str(),
-                 temporary.empty() ? "" : " (removed at the end)");
+    const char* removed = temporary.empty() ? "" : " (removed at the end)";
+    if (options.road) {
+        std::fprintf(out, "glimwick: play the road of %d levels, seed %u, save in %s%s\n", options.levels, options.seed,
+                     saveDir.c_str(), removed);
+    } else {
+        std::fprintf(out, "glimwick: play level %d, seed %u, save in %s%s\n", options.level, options.seed,
+                     saveDir.c_str(), removed);
+    }
 
-    SingletonScene::setStackListener([out](const SingletonScene::StackChange& change) {
+    Runner runner(options, out, err);
+    SingletonScene::setStackListener([out, &runner](const SingletonScene::StackChange& change) {
         const engine::Director* d = engine::Director::peekInstance();
         if (change.kind != SingletonScene::StackChange::Kind::Pushed) return;
+        runner.beforeShown();
         std::fprintf(out, "glimwick: frame %llu: shows %s (%d)\n",
                      static_cast<unsigned long long>(d ? d->getTotalFrames() : 0), change.name.c_str(), change.flag);
     });
-    Runner runner(options, out, err);
     const int code = runner.run();
     Java_org_vantorix_cpp_AppActivity_jniEnd(nullptr, nullptr);
     glimwickAppRelease();
@@ -738,8 +838,8 @@ int main(int argc, const char* const* argv) {
     if (!parseArgs(argc, argv, options, error)) {
         std::fprintf(stderr, "glimwick play: %s\n", error.c_str());
         std::fprintf(stderr,
-                     "usage: glimwick play [--level N [--from-start]] [--seed S] [--auto | --script FILE] "
-                     "[--max-frames F] [--save DIR]\n");
+                     "usage: glimwick play [--level N [--from-start] | --road [--levels K]] [--seed S] "
+                     "[--auto | --script FILE] [--max-frames F] [--save DIR]\n");
         return kBadArgs;
     }
     return run(options, stdout, stderr);

@@ -39,9 +39,13 @@ struct Options {
     long maxFrames = 60L * 60L * 30L;  // half an hour of play
     std::string saveDir;               // empty: a fresh temporary folder, removed at the end
     bool fromTitle = false;            // the main job: the title is tapped into level 1
-    // The level is started from its start screen (Play through the touch path) and the run
-    // goes on past the result to the success or fail screen.
+    // The level is started from its start screen over the hub (Play through the touch path)
+    // and the run goes on past the result to the success or fail screen.
     bool fromStart = false;
+    // A sitting's road: the title, then `levels` levels played one after another through the
+    // hub (Next on the success screen, Quit on the fail screen); it ends on the hub.
+    bool road = false;
+    int levels = 3;
     // When set, the longest wall-clock time of one frame from the level's opening on, the sum
     // of those times and the count of those frames (the benchmark's).
     double* worstFrameSeconds = nullptr;

@@ -15,6 +15,7 @@
 #include "scene/message_dialogs.h"
 #include "scene/scene_manager.h"
 #include "scene/transition_ui.h"
+#include "ui/farm_ui.h"
 #include "ui/game_target_ui.h"
 #include "ui/game_ui.h"
 #include "ui/heart_ui.h"
@@ -52,6 +53,7 @@ const ScreenEntry kScreens[] = {
     {MainFlag, created<MainUI>},
     {GameFlag, created<GameUI>},
     {GameTargetFlag, created<GameTargetUI>},
+    {FarmFlag, created<FarmUI>},
     {CommonFlag, created<CommonUI>},
     {ExitFlag, plain<ExitUI>},
     {FailFlag, created<FailUI>},

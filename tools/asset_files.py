@@ -46,9 +46,9 @@ def armature(name, clips):
             "animation": [{"name": n, "duration": d, "playTimes": p, "frame": [{"duration": d}]} for n, d, p in clips]}
 
 
-def sheet_plist(frames, texture, size):
+def sheet_plist(frames, texture, size=None):
     """A sprite-frame sheet's text: frames as (name, x, y, width, height) on the texture file
-    beside the sheet, whose pixel size is `size` (width, height)."""
+    beside the sheet, whose pixel size, when given, is `size` (width, height)."""
     entries = []
     for name, x, y, w, h in frames:
         entries.append("""        <key>%s</key>
@@ -69,9 +69,8 @@ def sheet_plist(frames, texture, size):
     <key>metadata</key>
     <dict>
         <key>format</key><integer>2</integer>
-        <key>textureFileName</key><string>%s</string>
-        <key>size</key><string>{%d,%d}</string>
+        <key>textureFileName</key><string>%s</string>%s
     </dict>
 </dict>
 </plist>
-""" % ("\n".join(entries), texture, size[0], size[1])
+""" % ("\n".join(entries), texture, "\n        <key>size</key><string>{%d,%d}</string>" % size if size else "")

@@ -89,13 +89,13 @@ TEST_F(GuideRoad, LevelsOneToTwentyFromTheirStartScreensInOrderOnOneSaveRunEvery
         {1, 2, "Swap", {"guide Swap step 1: tap on GameUI/BubbleEmitter/Emitter", "guide Swap step 2: shot at cell (5, 9)"}},
         {2, 3, "Aim", {"guide Aim step 1: shot at cell (4, 10)", "guide Aim step 3: shot at cell (6, 10)"}},
         {3, 8, "RainbowBall",
-         {"new item RainbowBall shown and confirmed", "guide RainbowBall step 1: tap on GameUI/CDPanel/RainbowBall/Prop",
+         {"hub: pop-up NewItemUI (20) taken", "guide RainbowBall step 1: tap on GameUI/CDPanel/RainbowBall/Prop",
           "guide RainbowBall step 2: shot at cell (5, 10)", "reward card confirmed"}},
         {4, 15, "FireBall",
-         {"new item FireBall shown and confirmed", "guide FireBall step 1: tap on GameUI/CDPanel/FireBall/Prop",
+         {"hub: pop-up NewItemUI (20) taken", "guide FireBall step 1: tap on GameUI/CDPanel/FireBall/Prop",
           "guide FireBall step 2: shot at cell (0, 4)"}},
         {5, 20, "LightningBall",
-         {"new item LightningBall shown and confirmed",
+         {"hub: pop-up NewItemUI (20) taken",
           "guide LightningBall step 1: tap on GameUI/CDPanel/LightningBall/Prop",
           "guide LightningBall step 2: shot at cell (5, 10)"}},
     };
@@ -162,27 +162,40 @@ TEST_F(GuideRoad, AStepNoActionCanAnswerIsTriedThenLeftAndTheRunEndsOutOfFrames)
 }
 
 // A save whose first fifteen levels were won without a visit to the hub holds two props newly
-// unlocked: both cards are shown, in item order, before the level opens, and only once.
-TEST_F(GuideRoad, EveryNewlyUnlockedItemIsShownAndConfirmedBeforeTheLevelOpens) {
+// unlocked. The hub shows one card a visit, before the level opens: the first in item order,
+// marked as shown only once its card is queued, then the other on the next visit, each once.
+TEST_F(GuideRoad, EveryNewlyUnlockedItemIsShownByTheHubOneCardAVisitBeforeTheLevelOpens) {
     changeSave([](StorageData* storage) {
         for (int level = 1; level <= 15; ++level) storage->successLevel(level, false, 1);
     });
-    ASSERT_EQ(play(16, 1), play::kEnded);
-    const size_t rainbow = printed.find("new item RainbowBall shown and confirmed");
-    const size_t fire = printed.find("new item FireBall shown and confirmed");
-    const size_t level = printed.find("shows GameUI (3)");
-    ASSERT_NE(rainbow, std::string::npos) << printed;
-    ASSERT_NE(fire, std::string::npos) << printed;
-    EXPECT_LT(rainbow, fire);
-    EXPECT_LT(fire, level);
-    EXPECT_EQ(printed.find("new item LightningBall"), std::string::npos) << printed;
-    // Shown once: the next run has nothing new to show.
-    ASSERT_EQ(play(16, 2), play::kEnded);
-    EXPECT_EQ(printed.find("new item"), std::string::npos) << printed;
-    changeSave([](StorageData* storage) {
-        for (ItemID prop : {RainbowBall, FireBall}) EXPECT_EQ(storage->getItem(prop)->state, 13) << prop;
-        EXPECT_EQ(storage->getItem(LightningBall)->state, 12);
-    });
+    struct Visit {
+        bool card;
+        int rainbow, fire;  // the props' item states after the visit
+    };
+    const Visit visits[] = {{true, 13, 8}, {true, 13, 13}, {false, 13, 13}};
+    unsigned seed = 0;
+    for (const Visit& visit : visits) {
+        SCOPED_TRACE(seed);
+        ASSERT_EQ(play(16, ++seed, true), play::kEnded) << printed;
+        const size_t card = printed.find("hub: pop-up NewItemUI (20) taken");
+        const size_t level = printed.find("shows GameUI (3)");
+        ASSERT_NE(level, std::string::npos) << printed;
+        EXPECT_EQ(card != std::string::npos, visit.card) << printed;
+        if (visit.card) {
+            EXPECT_LT(card, level);
+        }
+        size_t cards = 0;
+        for (size_t at = printed.find("shows NewItemUI (20)"); at != std::string::npos;
+             at = printed.find("shows NewItemUI (20)", at + 1)) {
+            ++cards;
+        }
+        EXPECT_EQ(cards, visit.card ? 1u : 0u) << printed;
+        changeSave([&visit](StorageData* storage) {
+            EXPECT_EQ(storage->getItem(RainbowBall)->state, visit.rainbow);
+            EXPECT_EQ(storage->getItem(FireBall)->state, visit.fire);
+            EXPECT_EQ(storage->getItem(LightningBall)->state, 12);
+        });
+    }
 }
 
 }  // namespace

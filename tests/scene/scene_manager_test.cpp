@@ -46,7 +46,7 @@ const FactoryEntry kFactory[] = {
     {3, "GameUI", true},
     {4, "GameTargetUI", true},
     {5, "MapUI", false},
-    {6, "FarmUI", false},
+    {6, "FarmUI", true},
     {7, "CommonUI", true},
     {8, "ExitUI", true},
     {9, "FailUI", true},

@@ -1,0 +1,202 @@
+// `glimwick play --road`: a sitting's levels one after another through the farm hub, and
+// `--from-start`, which opens a level's start screen over the hub.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/play_runner.h"
+#include "data/storage_data.h"
+#include "engine/file_utils.h"
+#include "engine/settings_store.h"
+#include "scene/scene_manager.h"
+#include "tests/support/app_fixture.h"
+
+namespace quorvane::test {
+namespace {
+
+using testsupport::readAll;
+
+bool parse(std::vector<const char*> args, play::Options& options, std::string& error) {
+    return play::parseArgs(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+TEST(RoadArgs, TheRoadPlaysThreeLevelsByDefaultFromTheTitleWithTheAutomaticPlayer) {
+    play::Options road;
+    std::string error;
+    ASSERT_TRUE(parse({"--road"}, road, error)) << error;
+    EXPECT_TRUE(road.road);
+    EXPECT_EQ(road.levels, 3);
+    EXPECT_TRUE(road.automatic);
+    EXPECT_FALSE(road.fromStart);
+
+    play::Options five;
+    ASSERT_TRUE(parse({"--road", "--levels", "5", "--seed", "4"}, five, error)) << error;
+    EXPECT_EQ(five.levels, 5);
+    EXPECT_EQ(five.seed, 4u);
+
+    struct Case {
+        std::vector<const char*> args;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {{"--levels", "2"}, "--levels needs --road"},
+        {{"--road", "--levels", "0"}, "--levels takes"},
+        {{"--road", "--levels", "3x"}, "--levels takes"},
+        {{"--road", "--levels"}, "--levels takes"},
+        {{"--road", "--level", "4"}, "--road starts at the title"},
+        {{"--road", "--from-start", "--level", "4"}, "--road starts at the title"},
+    };
+    for (const Case& c : cases) {
+        play::Options options;
+        EXPECT_FALSE(parse(c.args, options, error)) << c.reason;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+class Road : public testsupport::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        // A run moves the writable folder to its save; it goes back after the test.
+        root = engine::FileUtils::getInstance().getWritablePath();
+        save = root + "road/";
+        ASSERT_NO_FATAL_FAILURE(freshSave());
+    }
+    void freshSave() {
+        std::system(("rm -rf '" + save + "'").c_str());
+        ASSERT_EQ(::mkdir(save.c_str(), 0700), 0) << save;
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        std::system(("rm -rf '" + save + "'").c_str());
+        engine::FileUtils::getInstance().setWritablePath(root);
+    }
+    int run(play::Options options) {
+        options.saveDir = save;
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        const int code = play::run(options, out, err);
+        printed = readAll(out);
+        errors = readAll(err);
+        std::fclose(out);
+        std::fclose(err);
+        return code;
+    }
+    // The game booted on the run's save, the change made and written, the game gone again.
+    void changeSave(const std::function<void(StorageData*)>& change) {
+        engine::FileUtils::getInstance().setWritablePath(save);
+        engine::SettingsStore::setFilePath(save + engine::SettingsStore::kFileName);
+        boot();
+        SceneManager::getInstance()->removeAllUI(nullptr);
+        loadSaveState();
+        change(StorageData::getInstance());
+        ASSERT_TRUE(settings().flushNow());
+        shutdown();
+        resetAll();
+    }
+    // Every level before `level` won with one star: the player's next level is `level`.
+    void nextToWin(int level) {
+        changeSave([level](StorageData* storage) {
+            for (int n = 1; n < level; ++n) storage->successLevel(n, false, 1);
+        });
+    }
+    size_t count(const std::string& text) const {
+        size_t n = 0;
+        for (size_t at = printed.find(text); at != std::string::npos; at = printed.find(text, at + 1)) ++n;
+        return n;
+    }
+    // The lines appear in this order; the first missing or misplaced one is named.
+    void expectInOrder(const std::vector<std::string>& lines) const {
+        size_t at = 0;
+        for (const std::string& text : lines) {
+            const size_t found = printed.find(text, at);
+            ASSERT_NE(found, std::string::npos) << "\"" << text << "\" missing or out of order\n" << printed;
+            at = found + text.size();
+        }
+    }
+
+    std::string root;
+    std::string save;
+    std::string printed;
+    std::string errors;
+};
+
+// The main job: a new player's first sitting on the shipped levels. How each level goes is the
+// levels' own business; the road is the same whatever they hold.
+TEST_F(Road, TheMainJobPlaysThreeLevelsThroughTheHubAndEndsOnIt) {
+    play::Options options;
+    std::string error;
+    ASSERT_TRUE(parse({"--road"}, options, error)) << error;
+    ASSERT_EQ(run(options), play::kEnded) << printed << errors;
+    EXPECT_EQ(count("result: "), 3u) << printed;
+    EXPECT_EQ(count("shows FarmUI (6)"), 3u) << printed;  // after each level
+    EXPECT_EQ(count("play on the start screen of level"), 2u) << printed;
+    expectInOrder({"play the road of 3 levels", "shows MainUI (2)", "shows GameUI (3)", "result: ",
+                   "shows FarmUI (6)", "play on the start screen of level", "shows GameUI (3)", "result: ",
+                   "shows FarmUI (6)", "play on the start screen of level", "shows GameUI (3)", "result: ",
+                   "shows FarmUI (6)", "hub idle: highest level", "ends on FarmUI (6): 3 levels played"});
+    EXPECT_EQ(printed.find("ends on SuccessUI"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("new item"), std::string::npos) << printed;  // the runner shows no card of its own
+}
+
+// On the road's own levels (one shot straight up wins level 10 with its crown; level 11's one
+// shot pops nothing): the crown is collected on the hub, the card of the prop unlocked on the way
+// is taken, the queue opens level 11's start screen, and the lost level 11 goes back to an idle
+// hub, whose Start plays it again.
+TEST_F(Road, WonAndLostLevelsGoThroughTheHubsCrownPopUpsAndStartButton) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/ui_screens/fixtures/hub_road");
+    ASSERT_NO_FATAL_FAILURE(nextToWin(10));
+    play::Options options;
+    options.road = true;
+    options.fromTitle = true;
+    options.script = {play::ScriptStep{}};  // straight up
+    options.maxFrames = 20000;
+    ASSERT_EQ(run(options), play::kEnded) << printed << errors;
+    expectInOrder({"shows MainUI (2)", "shows LoadUI (1)", "shows FarmUI (6)", "shows NewItemUI (20)",
+                   "hub: pop-up NewItemUI (20) taken", "hub idle: highest level 10, star pool 9, crown box 0/5",
+                   "hub: Start for level 10", "shows LevelUI (15)", "play on the start screen of level 10",
+                   "result: won", "shows SucUI (11)", "next on the success screen", "shows FarmUI (6)",
+                   "hub: crown of level 10 collected, crown box 1/5", "play on the start screen of level 11",
+                   "result: lost", "shows FailUI (9)", "quit on the fail screen", "shows FarmUI (6)",
+                   "hub idle: highest level 11", "hub: Start for level 11", "play on the start screen of level 11",
+                   "result: lost", "quit on the fail screen", "hub idle: highest level 11",
+                   "ends on FarmUI (6): 3 levels played, 1 won, 2 lost"});
+    EXPECT_EQ(count("hub: crown of level"), 1u) << printed;
+    EXPECT_EQ(count("hub: Start for level 11"), 1u) << printed;  // the first came from the queue
+    EXPECT_EQ(count("hub idle: "), 3u) << printed;  // once each time the hub comes to rest
+    changeSave([](StorageData* storage) {
+        EXPECT_EQ(storage->getLevel(10).state, StateDone);
+        EXPECT_EQ(storage->getRewardBox(CrownBox)->amount, 1);
+        EXPECT_EQ(storage->getUnlockLevel(), 11);
+    });
+}
+
+// --from-start opens the start screen over the hub: through Start when the hub offers the
+// level, otherwise as a level button of the map would.
+TEST_F(Road, FromTheStartScreenGoesThroughTheHub) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/ui_screens/fixtures/hub_road");
+    play::Options options;
+    options.level = 10;
+    options.fromStart = true;
+    options.script = {play::ScriptStep{}};
+    options.maxFrames = 6000;
+    ASSERT_EQ(run(options), play::kEnded) << printed << errors;
+    expectInOrder({"shows MainUI (2)", "shows LoadUI (1)", "shows FarmUI (6)", "hub idle: highest level 1",
+                   "hub: the start screen of level 10 opened as a level button of the map would",
+                   "shows LevelUI (15)", "play on the start screen of level 10", "result: won",
+                   "ends on SuccessUI (11)"});
+
+    ASSERT_NO_FATAL_FAILURE(freshSave());
+    ASSERT_NO_FATAL_FAILURE(nextToWin(10));
+    ASSERT_EQ(run(options), play::kEnded) << printed << errors;
+    expectInOrder({"shows FarmUI (6)", "hub: Start for level 10", "shows LevelUI (15)",
+                   "play on the start screen of level 10", "ends on SuccessUI (11)"});
+}
+
+}  // namespace
+}  // namespace quorvane::test
