@@ -24,6 +24,7 @@
 namespace quorvane {
 
 AppManager* AppManager::_gInstance = nullptr;
+UIFlag AppManager::firstScreen = LogoFlag;
 
 AppManager* AppManager::getInstance() {
     if (!_gInstance) {
@@ -86,7 +87,7 @@ void AppManager::onCreate() {
     SceneManager* screens = SceneManager::getInstance();
     SingletonScene* scene = screens ? screens->createSingletonScene() : nullptr;
     if (!scene) return;
-    screens->runUI(LogoFlag);
+    screens->runUI(firstScreen);
     director->runWithScene(scene);
 }
 

@@ -8,6 +8,8 @@
 #include "engine/event_dispatcher.h"
 #include "engine/event_listener.h"
 #include "engine/particle_system.h"
+#include "editor/editor_level_ui.h"
+#include "editor/editor_start_ui.h"
 #include "engine/text.h"
 #include "platform/iap_manager.h"
 #include "scene/base_ui.h"
@@ -203,6 +205,12 @@ BaseUI* SceneManager::createUI(UIFlag flag) {
                 break;
             case GuideFlag:
                 ui = GuideUI::create(layout);
+                break;
+            case EditorStartFlag:
+                ui = EditorStartUI::create(layout);
+                break;
+            case EditorLevelFlag:
+                ui = EditorLevelUI::create(layout);
                 break;
             default:
                 // Codes without a screen, and screens whose classes are not built yet.
