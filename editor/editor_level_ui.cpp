@@ -45,9 +45,11 @@ std::string kindName(int kind) {
     return name ? name : "nothing";
 }
 
-// What the designer calls an animal or witch cover.
+// What the designer calls an animal or witch cover, or a wheel.
 std::string groupName(int coverKind) {
     switch (coverKind) {
+        case Bubble::Wheel:
+            return "wheel";
         case Bubble::Witch:
             return "witch";
         case Bubble::Animal:
@@ -574,7 +576,7 @@ bool EditorLevelUI::canAddAnimal(const Grid2D& p) {
         const int answer = isCanPlaceAnimal(gm->findGrid2D(p, static_cast<ZDirection>(d), 1), true);
         if (answer == -1 || (answer == kOutside && d <= 3)) continue;
         lastRefusal = answer == kOutside ? "its cells below lie outside the grid"
-                                      : "a " + kindName(answer) + " stands next to it";
+                                         : "a " + groupName(answer) + " stands next to it";
         return false;
     }
     for (const Grid2D& below : animalCells(p)) {
@@ -606,7 +608,7 @@ bool EditorLevelUI::canAddDevil(const Grid2D& p) {
     for (const Grid2D& c : gm->findAllAroundGrid2D(p, 2, true)) {
         const int answer = isCanPlaceAnimal(c, true);
         if (answer == -1) continue;
-        lastRefusal = "a " + kindName(answer) + " stands within two cells at " + cellText(c);
+        lastRefusal = "the " + groupName(answer) + " at " + cellText(c) + " is within two cells";
         return false;
     }
     const std::vector<Grid2D> around = witchCells(p);

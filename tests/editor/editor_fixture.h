@@ -69,7 +69,14 @@ protected:
     }
 
     // --- touches and typing -------------------------------------------------------------
-    void tapCell(EditorLevelUI* editor, int x, int y) { tap(editor->cellToWorld(Grid2D(x, y))); }
+    // A tap on the cell where the grid stands now; the cell must lie in the open area between
+    // the panel and the top buttons.
+    void tapCell(EditorLevelUI* editor, int x, int y) {
+        const engine::Vec2 point = editor->cellToWorld(Grid2D(x, y));
+        EXPECT_GT(point.y, 812.0f) << "(" << x << ", " << y << ") lies under the panel";
+        EXPECT_LT(point.y, 1300.0f) << "(" << x << ", " << y << ") lies under the top buttons";
+        tap(point);
+    }
     // Presses a palette entry or button of the top screen and lets the frame run.
     void select(const std::string& name) { ASSERT_TRUE(press(name)) << name; }
     // Types into the text field of the holder (replacing what it shows) and presses Enter.
