@@ -567,7 +567,7 @@ bool parseArgs(int argc, const char* const* argv, Options& options, std::string&
         } else if (arg == "--from-start") {
             options.fromStart = true;
         } else if (arg == "--level" || arg == "--seed" || arg == "--max-frames" || arg == "--script" ||
-                   arg == "--save") {
+                   arg == "--save" || arg == "--assets") {
             if (!value) {
                 error = arg + " needs a value";
                 return false;
@@ -575,6 +575,15 @@ bool parseArgs(int argc, const char* const* argv, Options& options, std::string&
             ++i;
             if (arg == "--script") {
                 options.scriptPath = value;
+            } else if (arg == "--assets") {
+                struct stat info {};
+                if (stat(value, &info) != 0 || !S_ISDIR(info.st_mode)) {
+                    error = std::string("--assets ") + value + " is not a folder";
+                    return false;
+                }
+                char* full = realpath(value, nullptr);
+                options.assetsDir = full ? full : value;
+                std::free(full);
             } else if (arg == "--save") {
                 struct stat info {};
                 if (stat(value, &info) != 0 || !S_ISDIR(info.st_mode) || access(value, W_OK) != 0) {
@@ -639,6 +648,8 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
     }
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setAssetRoot(GLIMWICK_ASSET_DIR);
+    const std::vector<std::string> searchPaths = files.getSearchPaths();
+    if (!options.assetsDir.empty()) files.addSearchPath(options.assetsDir, true);
     files.setWritablePath(saveDir);
     engine::SettingsStore::setFilePath(saveDir + "/" + engine::SettingsStore::kFileName);
     std::fprintf(out, "glimwick: play level %d, seed %u, save in %s\n", options.level, options.seed,
@@ -656,6 +667,7 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
     glimwickAppRelease();
     SingletonScene::setStackListener(nullptr);
     engine::Director::destroyInstance();
+    files.setSearchPaths(searchPaths);
     return code;
 }
 
@@ -666,7 +678,7 @@ int main(int argc, const char* const* argv) {
         std::fprintf(stderr, "glimwick play: %s\n", error.c_str());
         std::fprintf(stderr,
                      "usage: glimwick play [--level N [--from-start]] [--seed S] [--auto | --script FILE] "
-                     "[--max-frames F] [--save DIR]\n");
+                     "[--max-frames F] [--save DIR] [--assets DIR]\n");
         return kBadArgs;
     }
     return run(options, stdout, stderr);

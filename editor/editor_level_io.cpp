@@ -167,12 +167,12 @@ bool EditorLevelUI::readLevelFile(int level, std::string& path, std::string& tex
     if (::stat(own.c_str(), &info) != 0) path = files.fullPathForFilename(levelPath(level));
     if (path.empty()) return false;  // no such level yet
     if (::stat(path.c_str(), &info) == 0 && static_cast<size_t>(info.st_size) > kMaxFileBytes) {
-        reportEditor(EditorReport::Kind::Refusal, path + " is larger than " + std::to_string(kMaxFileBytes >> 20) +
+        reportEditor(EditorReport::Kind::LevelRefused, path + " is larger than " + std::to_string(kMaxFileBytes >> 20) +
                                                       " MiB: not loaded");
         return false;
     }
     if (files.readFile(path, text) != engine::FileUtils::ReadStatus::Read || text.size() > kMaxFileBytes) {
-        reportEditor(EditorReport::Kind::Refusal, path + " cannot be read: not loaded");
+        reportEditor(EditorReport::Kind::LevelRefused, path + " cannot be read: not loaded");
         return false;
     }
     return true;
@@ -204,18 +204,18 @@ void EditorLevelUI::loadGame(int level) {
     rapidjson::Document doc;
     JsonTool::parse(doc, text.data(), text.size());
     if (!doc.IsObject()) {
-        reportEditor(EditorReport::Kind::Refusal, path + " is not a JSON object: not loaded");
+        reportEditor(EditorReport::Kind::LevelRefused, path + " is not a JSON object: not loaded");
         return;
     }
     // What the editor cannot hold is not loaded at all, so that nothing of it is lost quietly.
     const auto dataMember = doc.FindMember("data");
     const rapidjson::Value* data = dataMember != doc.MemberEnd() ? &dataMember->value : nullptr;
     if (data && !data->IsArray()) {
-        reportEditor(EditorReport::Kind::Refusal, path + ": \"data\" is not a list of cells: not loaded");
+        reportEditor(EditorReport::Kind::LevelRefused, path + ": \"data\" is not a list of cells: not loaded");
         return;
     }
     if (data && data->Size() > static_cast<rapidjson::SizeType>(kMaxCells)) {
-        reportEditor(EditorReport::Kind::Refusal, path + " holds more than " + std::to_string(kMaxCells) +
+        reportEditor(EditorReport::Kind::LevelRefused, path + " holds more than " + std::to_string(kMaxCells) +
                                                       " cells: not loaded");
         return;
     }
@@ -224,7 +224,7 @@ void EditorLevelUI::loadGame(int level) {
             const int x = JsonTool::GetInt(cell, "grid2d_x", 0);
             const int y = JsonTool::GetInt(cell, "grid2d_y", 0);
             if (!cell.IsObject() || std::abs(x) > kCellBound || std::abs(y) > kCellBound) {
-                reportEditor(EditorReport::Kind::Refusal,
+                reportEditor(EditorReport::Kind::LevelRefused,
                              path + ": a cell record that is no object or lies beyond " + std::to_string(kCellBound) +
                                  " cells: not loaded");
                 return;
@@ -348,7 +348,7 @@ bool EditorLevelUI::saveGame() {
     if (level == 0) {
         const std::string why = "level \"" + typed + "\" is not a level number from 1 to " +
                                 std::to_string(kMaxLevel) + ": nothing written";
-        reportEditor(EditorReport::Kind::Refusal, why);
+        reportEditor(EditorReport::Kind::LevelRefused, why);
         showText(why);
         return false;
     }
@@ -359,7 +359,7 @@ bool EditorLevelUI::saveGame() {
     if (fault.empty() && text.empty()) fault = "a number cannot be written";
     if (!fault.empty()) {
         const std::string why = "level " + std::to_string(level) + " not written: " + fault;
-        reportEditor(EditorReport::Kind::Refusal, why);
+        reportEditor(EditorReport::Kind::LevelRefused, why);
         showText(why);
         return false;
     }

@@ -29,7 +29,8 @@ std::string editorOutputFolder() {
 void setEditorReporter(EditorReporter listener) { reporter() = std::move(listener); }
 
 void reportEditor(EditorReport::Kind kind, const std::string& text) {
-    if (kind == EditorReport::Kind::Refusal || kind == EditorReport::Kind::WriteFailed) {
+    if (kind == EditorReport::Kind::Refusal || kind == EditorReport::Kind::LevelRefused ||
+        kind == EditorReport::Kind::WriteFailed) {
         engine::log("editor: %s", text.c_str());
     }
     if (const EditorReporter& listener = reporter()) {

@@ -17,10 +17,11 @@ EditorSettings& editorSettings();
 // The output folder in use, absolute and ending with '/'.
 std::string editorOutputFolder();
 
-// What the editor tells whoever drives it: each edit, each refusal (a placement, a level that
-// is not written, a file that is not loaded), each file written and each write that failed.
+// What the editor tells whoever drives it: each edit, each refused placement, each level that is
+// refused (not loaded, or not written), what was read, each file written and each write that
+// failed.
 struct EditorReport {
-    enum class Kind { Edit, Refusal, Loaded, Written, WriteFailed };
+    enum class Kind { Edit, Refusal, LevelRefused, Loaded, Written, WriteFailed };
     Kind kind = Kind::Edit;
     std::string text;
 };

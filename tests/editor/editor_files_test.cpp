@@ -179,7 +179,7 @@ TEST_F(EditorFiles, ALevelNumberThatIsNotOneTo9999IsRefusedAndNothingIsWritten) 
         typeInto("Level", typed);
         select("SaveBtn");
         EXPECT_FALSE(exists(out)) << typed;
-        EXPECT_TRUE(reported(EditorReport::Kind::Refusal, std::string("level \"") + typed + "\" is not a level number"))
+        EXPECT_TRUE(reported(EditorReport::Kind::LevelRefused, std::string("level \"") + typed + "\" is not a level number"))
             << typed << "\n" << allReports();
     }
     EXPECT_FALSE(tips().empty());
@@ -197,12 +197,12 @@ TEST_F(EditorFiles, ALevelTheGamesCheckRefusesIsNotWritten) {
     typeInto("RandomBubbleType", "1");  // a permuted level maps colours 0 to 5 only
     select("SaveBtn");
     EXPECT_FALSE(exists(levelFile(412)));
-    EXPECT_TRUE(reported(EditorReport::Kind::Refusal, "level 412 not written: a Gray (6) cell")) << allReports();
+    EXPECT_TRUE(reported(EditorReport::Kind::LevelRefused, "level 412 not written: a Gray (6) cell")) << allReports();
     typeInto("RandomBubbleType", "2");
     typeInto("BubbleType", "9");
     select("SaveBtn");
     EXPECT_FALSE(exists(levelFile(412)));
-    EXPECT_TRUE(reported(EditorReport::Kind::Refusal, "\"bubble_type\" must lie between 0 and 6")) << allReports();
+    EXPECT_TRUE(reported(EditorReport::Kind::LevelRefused, "\"bubble_type\" must lie between 0 and 6")) << allReports();
     typeInto("BubbleType", "6");
     select("SaveBtn");
     EXPECT_TRUE(exists(levelFile(412)));
@@ -362,8 +362,8 @@ TEST_F(EditorFiles, AFileTheEditorCannotHoldIsNotLoadedAndSaysWhy) {
         writeFile(levelFile(412), c.text);
         EditorLevelUI* editor = openEditor("412");
         ASSERT_NE(editor, nullptr);
-        EXPECT_TRUE(reported(EditorReport::Kind::Refusal, c.why)) << allReports();
-        EXPECT_TRUE(reported(EditorReport::Kind::Refusal, "not loaded")) << allReports();
+        EXPECT_TRUE(reported(EditorReport::Kind::LevelRefused, c.why)) << allReports();
+        EXPECT_TRUE(reported(EditorReport::Kind::LevelRefused, "not loaded")) << allReports();
         EXPECT_TRUE(editor->getBubbles().empty());
         EXPECT_EQ(fieldText("Level"), "412");
         close();
