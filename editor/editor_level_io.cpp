@@ -259,6 +259,10 @@ void EditorLevelUI::loadGame(int level) {
 
     std::vector<Bubble*> animals;
     std::vector<Bubble*> witches;
+    // The Sprite the mode change made: the file's first Sprite takes its place. A later one, or
+    // one in a level of another mode, stays a cell like any other.
+    Bubble* ownSprite = spriteBubble;
+    bool fileSprite = false;
     int loaded = 0;
     if (data && gridNode) {
         for (const rapidjson::Value& cell : data->GetArray()) {
@@ -266,7 +270,8 @@ void EditorLevelUI::loadGame(int level) {
             if (!b) break;
             const Grid2D at(JsonTool::GetInt(cell, "grid2d_x", 0), JsonTool::GetInt(cell, "grid2d_y", 0));
             // A second record for a cell takes the place of the first, which goes back whole.
-            if (findBubble(at)) {
+            if (Bubble* earlier = findBubble(at)) {
+                if (earlier == ownSprite) ownSprite = nullptr;
                 dropBubble(at);
                 animals.erase(std::remove_if(animals.begin(), animals.end(),
                                              [at](const Bubble* a) { return a->getGrid2D() == at; }),
@@ -284,12 +289,12 @@ void EditorLevelUI::loadGame(int level) {
                 animals.push_back(b);
             } else if (b->isWitchOn()) {
                 witches.push_back(b);
-            } else if (b->isSprite()) {
-                if (spriteBubble && spriteBubble != b) {
-                    Bubble* old = spriteBubble;
-                    spriteBubble = nullptr;
-                    if (findBubble(old->getGrid2D()) == old) removeBubble(old->getGrid2D());
-                    old->returnToPool();
+            } else if (b->isSprite() && mode == GameType::Sprite && !fileSprite) {
+                fileSprite = true;
+                if (ownSprite) {
+                    if (findBubble(ownSprite->getGrid2D()) == ownSprite) removeBubble(ownSprite->getGrid2D());
+                    ownSprite->returnToPool();
+                    ownSprite = nullptr;
                 }
                 spriteBubble = b;
             }

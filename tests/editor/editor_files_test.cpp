@@ -398,6 +398,27 @@ TEST_F(EditorFiles, ASpriteLevelsOwnSpriteTakesThePlaceOfTheEditors) {
     EXPECT_EQ(editor->getSpriteBubble(), at(editor, 0, 0));
     EXPECT_EQ(editor->getBubbles().size(), 1u);
     expectSound(editor);
+    close();
+    // Two Sprites, in a sprite level and in a star level: each stays a cell of the level, and
+    // leaving sprite mode takes away only the Sprite at work.
+    writeFile(levelFile(414), R"({"mode":2,"data":[{"type":13,"grid2d_x":1,"grid2d_y":0,"on":-1},)"
+                              R"({"type":13,"grid2d_x":-1,"grid2d_y":0,"on":-1}]})");
+    writeFile(levelFile(415), R"({"mode":0,"data":[{"type":13,"grid2d_x":1,"grid2d_y":0,"on":-1},)"
+                              R"({"type":13,"grid2d_x":4,"grid2d_y":2,"on":-1}]})");
+    for (int level : {414, 415}) {
+        SCOPED_TRACE(level);
+        editor = openEditor(std::to_string(level));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->getBubbles().size(), 2u);
+        expectSound(editor);
+        select("SaveBtn");
+        EXPECT_EQ(cellsOf(readFile(levelFile(level))).size(), 2u);
+        select("ModeSprite");
+        select("ModeStar");
+        expectSound(editor);
+        EXPECT_EQ(editor->getBubbles().size(), level == 414 ? 1u : 2u);
+        close();
+    }
 }
 
 }  // namespace
