@@ -90,6 +90,7 @@ private:
     std::FILE* out_;
     std::FILE* err_;
     engine::Director* director_ = nullptr;
+    int reports_ = 0;
     int edits_ = 0;
     int writes_ = 0;
     int refusals_ = 0;
@@ -107,6 +108,7 @@ void Runner::line(const char* format, ...) {
 }
 
 void Runner::onReport(const EditorReport& report) {
+    ++reports_;
     switch (report.kind) {
         case EditorReport::Kind::Edit:
             ++edits_;
@@ -141,7 +143,10 @@ bool Runner::waitFor(UIFlag flag) {
 
 bool Runner::tapWidget(const std::string& name) {
     BaseUI* screen = top();
-    if (!screen || !engine::ui::queueTapOnWidget(screen, name)) return false;
+    if (!screen || !engine::ui::queueTapOnWidget(screen, name)) {
+        std::fprintf(err_, "glimwick edit: no widget %s on the screen\n", name.c_str());
+        return false;
+    }
     step();
     return true;
 }
@@ -180,8 +185,10 @@ bool Runner::perform(const Action& action) {
                              action.line, action.x, action.y);
                 return false;
             }
+            const int before = reports_;
             director_->queueTap(at);
             step();
+            if (reports_ == before) line("line %d: cell (%d, %d): nothing to do", action.line, action.x, action.y);
             return true;
         }
         case Action::Kind::Drag: {
@@ -225,9 +232,8 @@ bool Runner::perform(const Action& action) {
         case Action::Kind::Guide: {
             line("line %d: guide %s", action.line, action.on ? "on" : "off");
             auto* box = dynamic_cast<engine::ui::CheckBox*>(screen->findChildByNameDepthFirst("Guide"));
-            if (!box) return false;
-            if (box->isSelected() != action.on) tapWidget("Guide");
-            if (box->isSelected() != action.on) {
+            if (box && box->isSelected() != action.on) tapWidget("Guide");
+            if (!box || box->isSelected() != action.on) {
                 std::fprintf(err_, "glimwick edit: script line %d: the guide box took no tap (is the level panel "
                                    "shown?)\n",
                              action.line);
@@ -241,7 +247,9 @@ bool Runner::perform(const Action& action) {
         case Action::Kind::Back:
             line("line %d: back", action.line);
             if (!tapWidget("BackBtn")) return false;
-            return waitFor(EditorStartFlag);
+            if (waitFor(EditorStartFlag)) return true;
+            std::fprintf(err_, "glimwick edit: script line %d: the start screen did not come back\n", action.line);
+            return false;
     }
     return false;
 }
@@ -266,13 +274,7 @@ int Runner::run() {
         return kRefused;
     }
     for (const Action& action : options_.script) {
-        const bool done = perform(action);
-        if (!done) {
-            if (!editor() || action.kind != Action::Kind::Back) {
-                std::fprintf(err_, "glimwick edit: script line %d cannot be carried out\n", action.line);
-            }
-            return kBadArgs;
-        }
+        if (!perform(action)) return kBadArgs;
         // The editor takes touches again before the next action (Back leaves the start screen).
         if (action.kind != Action::Kind::Back && !waitFor(EditorLevelFlag)) {
             std::fprintf(err_, "glimwick edit: after script line %d the editor does not take touches\n", action.line);

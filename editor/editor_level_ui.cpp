@@ -537,7 +537,7 @@ std::vector<Grid2D> EditorLevelUI::witchCells(const Grid2D& p) const {
     return cells;
 }
 
-std::string EditorLevelUI::claimRefusal(const Grid2D&, const std::vector<Grid2D>& claimed) const {
+std::string EditorLevelUI::claimRefusal(const std::vector<Grid2D>& claimed) const {
     for (const Grid2D& c : claimed) {
         const Bubble* b = findBubble(c);
         if (!b) continue;
@@ -589,7 +589,7 @@ bool EditorLevelUI::canAddAnimal(const Grid2D& p) {
         }
     }
     const std::vector<Grid2D> below = animalCells(p);
-    lastRefusal = claimRefusal(p, below);
+    lastRefusal = claimRefusal(below);
     if (!lastRefusal.empty()) return false;
     std::map<Grid2D, CellRecord> placed;
     placed[p] = CellRecord{Bubble::Crystal, selectedType, false, true, false, 0.0};
@@ -612,7 +612,7 @@ bool EditorLevelUI::canAddDevil(const Grid2D& p) {
         return false;
     }
     const std::vector<Grid2D> around = witchCells(p);
-    lastRefusal = claimRefusal(p, around);
+    lastRefusal = claimRefusal(around);
     if (!lastRefusal.empty()) return false;
     std::map<Grid2D, CellRecord> placed;
     placed[p] = CellRecord{Bubble::None, Bubble::Witch, false, true, false, 0.0};

@@ -149,8 +149,8 @@ protected:
     void clearCell(const Grid2D& g);
     // The animal or witch cover the bubble belongs to, or null.
     Bubble* groupOf(const Bubble* b) const;
-    // Why the group's cells may not take the animal or witch at p: "" when they may.
-    std::string claimRefusal(const Grid2D& p, const std::vector<Grid2D>& claimed) const;
+    // Why these cells may not be claimed by a new animal or witch: "" when they may.
+    std::string claimRefusal(const std::vector<Grid2D>& claimed) const;
     // Why the game's check refuses the level with these cells added (and not without them).
     std::string checkRefusal(const std::map<Grid2D, CellRecord>& placed) const;
     std::vector<Grid2D> animalCells(const Grid2D& p) const;

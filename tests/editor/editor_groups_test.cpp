@@ -87,6 +87,16 @@ TEST_F(EditorGroups, AnAnimalNeedsBothCellsBelowOnTheGrid) {
 }
 
 TEST_F(EditorGroups, AWitchTakesItsSixNeighboursEvenAboveTheTopRowAndAnyOfThemTakesItAway) {
+    // Any of its cells on the grid takes the whole witch away.
+    for (const Grid2D& touched : {Grid2D(5, 0), Grid2D(4, 0), Grid2D(6, 0), Grid2D(5, 1)}) {
+        select("Witch");
+        tapCell(editor, 5, 0);
+        ASSERT_EQ(editor->getBubbles().size(), 7u);
+        select("Red");
+        tapCell(editor, touched.x, touched.y);
+        EXPECT_TRUE(editor->getBubbles().empty()) << touched.x << "," << touched.y;
+        EXPECT_TRUE(editor->getDevilMap().empty());
+    }
     select("Witch");
     tapCell(editor, 5, 0);
     Bubble* main = at(editor, 5, 0);
