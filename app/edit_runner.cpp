@@ -193,8 +193,9 @@ bool Runner::perform(const Action& action) {
         }
         case Action::Kind::Drag: {
             if (screen->getMode() == GameType::Sprite) {
-                std::fprintf(err_, "glimwick edit: script line %d: in sprite mode every point is a cell, and a drag "
-                                   "edits the cell it ends on\n",
+                std::fprintf(err_,
+                             "glimwick edit: script line %d: in sprite mode every point is a cell, and a drag "
+                             "edits the cell it ends on\n",
                              action.line);
                 return false;
             }
@@ -203,8 +204,7 @@ bool Runner::perform(const Action& action) {
             const engine::Vec2 grid = screen->getGridNode()->getPosition();
             const engine::Vec2 from(grid.x - kCellWidth / 2.0f, area.midY());
             if (from.x < 0.0f) {
-                std::fprintf(err_, "glimwick edit: script line %d: no room left of the grid to drag it\n",
-                             action.line);
+                std::fprintf(err_, "glimwick edit: script line %d: no room left of the grid to drag it\n", action.line);
                 return false;
             }
             line("line %d: drag %.1f", action.line, action.dy);
@@ -223,8 +223,9 @@ bool Runner::perform(const Action& action) {
         case Action::Kind::Field:
             line("line %d: field %s \"%s\"", action.line, action.name.c_str(), action.text.c_str());
             if (!typeInto(action.name, action.text)) {
-                std::fprintf(err_, "glimwick edit: script line %d: the field %s did not take the text (is the "
-                                   "level panel shown?)\n",
+                std::fprintf(err_,
+                             "glimwick edit: script line %d: the field %s did not take the text (is the "
+                             "level panel shown?)\n",
                              action.line, action.name.c_str());
                 return false;
             }
@@ -234,8 +235,9 @@ bool Runner::perform(const Action& action) {
             auto* box = dynamic_cast<engine::ui::CheckBox*>(screen->findChildByNameDepthFirst("Guide"));
             if (box && box->isSelected() != action.on) tapWidget("Guide");
             if (!box || box->isSelected() != action.on) {
-                std::fprintf(err_, "glimwick edit: script line %d: the guide box took no tap (is the level panel "
-                                   "shown?)\n",
+                std::fprintf(err_,
+                             "glimwick edit: script line %d: the guide box took no tap (is the level panel "
+                             "shown?)\n",
                              action.line);
                 return false;
             }
@@ -354,8 +356,9 @@ bool parseScriptLine(const std::string& raw, Action& action, std::string& error)
                 return true;
             }
         }
-        error = "field takes a field's name (Level, ShootAmount, BubbleType, TargetAmount, RandomBubbleType, "
-                "OneStarScore, TwoStarScore, ThreeStarScore, MaxStarScore) and its text";
+        error =
+            "field takes a field's name (Level, ShootAmount, BubbleType, TargetAmount, RandomBubbleType, "
+            "OneStarScore, TwoStarScore, ThreeStarScore, MaxStarScore) and its text";
         return false;
     }
     if (verb == "guide") {

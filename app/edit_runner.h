@@ -10,9 +10,9 @@ namespace quorvane::edit {
 // level number, opens the editor screen on it and runs a script of the designer's actions
 // through the same taps, drags and typed text a designer's would be, at 1/60 s a frame.
 enum ExitCode : int {
-    kDone = 0,      // every action ran; every level asked for was written
-    kRefused = 1,   // a level was refused (not loaded or not written) or a write failed
-    kBadArgs = 2,   // arguments, script lines or an action that cannot be carried out
+    kDone = 0,     // every action ran; every level asked for was written
+    kRefused = 1,  // a level was refused (not loaded or not written) or a write failed
+    kBadArgs = 2,  // arguments, script lines or an action that cannot be carried out
 };
 
 // One line of a script.

@@ -167,8 +167,8 @@ bool EditorLevelUI::readLevelFile(int level, std::string& path, std::string& tex
     if (::stat(own.c_str(), &info) != 0) path = files.fullPathForFilename(levelPath(level));
     if (path.empty()) return false;  // no such level yet
     if (::stat(path.c_str(), &info) == 0 && static_cast<size_t>(info.st_size) > kMaxFileBytes) {
-        reportEditor(EditorReport::Kind::LevelRefused, path + " is larger than " + std::to_string(kMaxFileBytes >> 20) +
-                                                      " MiB: not loaded");
+        reportEditor(EditorReport::Kind::LevelRefused,
+                     path + " is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB: not loaded");
         return false;
     }
     if (files.readFile(path, text) != engine::FileUtils::ReadStatus::Read || text.size() > kMaxFileBytes) {
@@ -215,8 +215,8 @@ void EditorLevelUI::loadGame(int level) {
         return;
     }
     if (data && data->Size() > static_cast<rapidjson::SizeType>(kMaxCells)) {
-        reportEditor(EditorReport::Kind::LevelRefused, path + " holds more than " + std::to_string(kMaxCells) +
-                                                      " cells: not loaded");
+        reportEditor(EditorReport::Kind::LevelRefused,
+                     path + " holds more than " + std::to_string(kMaxCells) + " cells: not loaded");
         return;
     }
     if (data) {
@@ -224,9 +224,9 @@ void EditorLevelUI::loadGame(int level) {
             const int x = JsonTool::GetInt(cell, "grid2d_x", 0);
             const int y = JsonTool::GetInt(cell, "grid2d_y", 0);
             if (!cell.IsObject() || std::abs(x) > kCellBound || std::abs(y) > kCellBound) {
-                reportEditor(EditorReport::Kind::LevelRefused,
-                             path + ": a cell record that is no object or lies beyond " + std::to_string(kCellBound) +
-                                 " cells: not loaded");
+                reportEditor(EditorReport::Kind::LevelRefused, path +
+                                                                   ": a cell record that is no object or lies beyond " +
+                                                                   std::to_string(kCellBound) + " cells: not loaded");
                 return;
             }
         }
@@ -351,8 +351,8 @@ bool EditorLevelUI::saveGame() {
     const std::string typed = levelText ? levelText->getString() : std::string();
     const int level = levelNumber(typed);
     if (level == 0) {
-        const std::string why = "level \"" + typed + "\" is not a level number from 1 to " +
-                                std::to_string(kMaxLevel) + ": nothing written";
+        const std::string why = "level \"" + typed + "\" is not a level number from 1 to " + std::to_string(kMaxLevel) +
+                                ": nothing written";
         reportEditor(EditorReport::Kind::LevelRefused, why);
         showText(why);
         return false;
@@ -398,14 +398,14 @@ bool EditorLevelUI::updateIndex(const std::string& folder, const std::string& so
     if (status == engine::FileUtils::ReadStatus::Missing) {
         doc.SetObject();
     } else if (status != engine::FileUtils::ReadStatus::Read) {
-        reportEditor(EditorReport::Kind::WriteFailed, "the index " + from + " cannot be read: " + target +
-                                                          " is left as it is");
+        reportEditor(EditorReport::Kind::WriteFailed,
+                     "the index " + from + " cannot be read: " + target + " is left as it is");
         return false;
     } else {
         JsonTool::parse(doc, text.data(), text.size());
         if (!doc.IsObject()) {
-            reportEditor(EditorReport::Kind::WriteFailed, "the index " + from + " does not parse as an object: " +
-                                                              target + " is left as it is");
+            reportEditor(EditorReport::Kind::WriteFailed,
+                         "the index " + from + " does not parse as an object: " + target + " is left as it is");
             return false;
         }
     }
@@ -418,8 +418,8 @@ bool EditorLevelUI::updateIndex(const std::string& folder, const std::string& so
         object.AddMember("type", rapidjson::Value(name.c_str(), a), a);
         doc.AddMember(rapidjson::Value(key.c_str(), a), object, a);
     } else if (!entry->value.IsObject()) {
-        reportEditor(EditorReport::Kind::WriteFailed, "the index " + from + ": \"" + key + "\" is not an object: " +
-                                                          target + " is left as it is");
+        reportEditor(EditorReport::Kind::WriteFailed,
+                     "the index " + from + ": \"" + key + "\" is not an object: " + target + " is left as it is");
         return false;
     } else {
         // An entry without a kind gets one: the game would not know the level's kind otherwise.
@@ -432,8 +432,8 @@ bool EditorLevelUI::updateIndex(const std::string& folder, const std::string& so
     }
     const std::string out = JsonTool::docToString(doc);
     if (out.empty()) {
-        reportEditor(EditorReport::Kind::WriteFailed, "the index " + from + " cannot be written back: " + target +
-                                                          " is left as it is");
+        reportEditor(EditorReport::Kind::WriteFailed,
+                     "the index " + from + " cannot be written back: " + target + " is left as it is");
         return false;
     }
     return writeOutput(folder, kIndexPath, out, key + " is " + name);

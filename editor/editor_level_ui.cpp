@@ -63,10 +63,14 @@ std::string groupName(int coverKind) {
     }
 }
 
-bool isAnimalKind(int kind) { return kind == Bubble::Animal || kind == Bubble::GrandpaCat || kind == Bubble::GrandmaCat; }
+bool isAnimalKind(int kind) {
+    return kind == Bubble::Animal || kind == Bubble::GrandpaCat || kind == Bubble::GrandmaCat;
+}
 
 // The covers the palette lays on a bubble that has none.
-bool isCoverKind(int kind) { return kind == Bubble::Ice || kind == Bubble::Cloud || (kind >= Bubble::Cobweb && kind <= Bubble::Cookie); }
+bool isCoverKind(int kind) {
+    return kind == Bubble::Ice || kind == Bubble::Cloud || (kind >= Bubble::Cobweb && kind <= Bubble::Cookie);
+}
 
 // What the designer sees in a cell: the bubble's own kind, or its cover's when it has none.
 std::string cellLook(const Bubble* b) {
@@ -149,9 +153,9 @@ void EditorLevelUI::onEnterUICallback() {
     engine::Node* panelParent = uiPanel ? static_cast<engine::Node*>(uiPanel) : root;
     levelInfoPanel = panelParent ? panelParent->findChildByNameDepthFirst("LevelInfoPanel") : nullptr;
     const std::pair<const char*, engine::ui::TextField**> fields[] = {
-        {"Level", &levelText},          {"ShootAmount", &shootText},       {"BubbleType", &bubbleTypeText},
+        {"Level", &levelText},          {"ShootAmount", &shootText},           {"BubbleType", &bubbleTypeText},
         {"TargetAmount", &targetText},  {"RandomBubbleType", &randomTypeText}, {"OneStarScore", &oneStarText},
-        {"TwoStarScore", &twoStarText}, {"ThreeStarScore", &threeStarText}, {"MaxStarScore", &maxStarText}};
+        {"TwoStarScore", &twoStarText}, {"ThreeStarScore", &threeStarText},    {"MaxStarScore", &maxStarText}};
     for (const auto& [name, field] : fields) {
         engine::Node* holder = levelInfoPanel ? levelInfoPanel->findChildByNameDepthFirst(name) : nullptr;
         *field = holder ? dynamic_cast<engine::ui::TextField*>(holder->findChildByNameDepthFirst("Text")) : nullptr;
@@ -240,8 +244,8 @@ void EditorLevelUI::changeMode(GameType m) {
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     const float w = visible.width;
     const float h = visible.height;
-    editRect = engine::Rect((w - kDesignWidth) / 2.0f + kCellWidth / 2.0f, 820.0f, kDesignWidth - kCellWidth,
-                            h - 970.0f);
+    editRect =
+        engine::Rect((w - kDesignWidth) / 2.0f + kCellWidth / 2.0f, 820.0f, kDesignWidth - kCellWidth, h - 970.0f);
     if (m == GameType::Sprite) {
         updateStar(false);
         if (!spriteBubble && gridNode) {
@@ -633,7 +637,8 @@ bool EditorLevelUI::canPlaceWheel(const Grid2D& p) const {
         const Bubble* b = findBubble(n);
         const Bubble* cover = b ? b->getWhatOn() : nullptr;
         if (cover && (cover->getType() == Bubble::Animal || cover->getType() == Bubble::Witch)) {
-            lastRefusal = "the " + groupName(cover->getType()) + " at " + cellText(cover->getGrid2D()) + " is next to it";
+            lastRefusal =
+                "the " + groupName(cover->getType()) + " at " + cellText(cover->getGrid2D()) + " is next to it";
             return false;
         }
     }

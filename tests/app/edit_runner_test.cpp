@@ -81,9 +81,9 @@ TEST(EditArgs, BadArgumentsAreRefusedWithTheirReason) {
 }
 
 TEST(EditScript, ABadLineIsNamedByItsNumberAndGoodLinesReadWhole) {
-    for (const char* bad : {"mode Space", "mode", "kind Purple", "cell 3", "cell a b", "cell 3 2 1", "cell 3 2000",
-                            "drag", "drag up", "drag 1e9", "field Nothing 3", "field", "guide maybe", "save now",
-                            "back 2", "jump"}) {
+    for (const char* bad :
+         {"mode Space", "mode", "kind Purple", "cell 3", "cell a b", "cell 3 2 1", "cell 3 2000", "drag", "drag up",
+          "drag 1e9", "field Nothing 3", "field", "guide maybe", "save now", "back 2", "jump"}) {
         const std::string path = writeText("edit-bad.txt", "kind Blue\n\n# a comment\n" + std::string(bad) + "\n");
         std::vector<edit::Action> actions;
         std::string error;
@@ -91,9 +91,10 @@ TEST(EditScript, ABadLineIsNamedByItsNumberAndGoodLinesReadWhole) {
         EXPECT_NE(error.find("line 4"), std::string::npos) << error;
         EXPECT_NE(error.find(std::string("\"") + bad + "\""), std::string::npos) << error;
     }
-    const std::string path = writeText(
-        "edit-good.txt", "mode Witch\nkind GrandmaCat\ncell -2 7\ndrag -64.5\nfield Level  12 \nfield ShootAmount\n"
-                         "guide on\n  save  \nback\n");
+    const std::string path =
+        writeText("edit-good.txt",
+                  "mode Witch\nkind GrandmaCat\ncell -2 7\ndrag -64.5\nfield Level  12 \nfield ShootAmount\n"
+                  "guide on\n  save  \nback\n");
     std::vector<edit::Action> actions;
     std::string error;
     ASSERT_TRUE(edit::readScript(path, actions, error)) << error;
@@ -134,8 +135,8 @@ protected:
     bool said(const std::string& text) const { return printed.find(text) != std::string::npos; }
     void SetUp() override {
         AppFixture::SetUp();
-        out = writableFolder(std::string("edit-run-") +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        out =
+            writableFolder(std::string("edit-run-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::system(("mkdir -p '" + out + "'").c_str());
     }
     void TearDown() override {
@@ -153,7 +154,8 @@ protected:
             script += std::string("kind ") + colours[c] + "\n";
             for (int y = 0; y < 4; ++y) {
                 for (int x = 0; x < (y % 2 ? 10 : 11); ++x) {
-                    if (((x / 3) + (y / 2)) % 3 == c) script += "cell " + std::to_string(x) + " " + std::to_string(y) + "\n";
+                    if (((x / 3) + (y / 2)) % 3 == c)
+                        script += "cell " + std::to_string(x) + " " + std::to_string(y) + "\n";
                 }
             }
         }

@@ -23,8 +23,8 @@ using namespace layout_checks;
 
 const char* const kFields[] = {"Level",        "ShootAmount",  "BubbleType",     "TargetAmount", "RandomBubbleType",
                                "OneStarScore", "TwoStarScore", "ThreeStarScore", "MaxStarScore"};
-const char* const kButtons[] = {"BackBtn",   "SaveBtn",  "LevelPanel", "Delete",    "ModeStar",
-                                "ModeBird",  "ModeSprite", "ModeAnimal", "ModeWitch"};
+const char* const kButtons[] = {"BackBtn",  "SaveBtn",    "LevelPanel", "Delete",   "ModeStar",
+                                "ModeBird", "ModeSprite", "ModeAnimal", "ModeWitch"};
 
 std::vector<LayoutCase> layoutCases() {
     std::vector<LayoutCase> cases = {
@@ -65,7 +65,8 @@ protected:
     }
     static engine::Rect worldRect(const engine::ui::Widget* w) {
         const engine::Vec2 a = w->convertToWorldSpace(engine::Vec2());
-        const engine::Vec2 b = w->convertToWorldSpace(engine::Vec2(w->getContentSize().width, w->getContentSize().height));
+        const engine::Vec2 b =
+            w->convertToWorldSpace(engine::Vec2(w->getContentSize().width, w->getContentSize().height));
         return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
     }
 };
@@ -92,7 +93,8 @@ TEST_F(EditorAssets, TheFieldsAreTextFieldsAndTheGuideACheckBox) {
     engine::Node* editor = engine::LayoutLoader::load("ui/EditorLevelUI.csb");
     ASSERT_NE(editor, nullptr);
     for (const char* field : kFields) {
-        auto* text = dynamic_cast<engine::ui::TextField*>(findPath(editor, std::string("LevelInfoPanel/") + field + "/Text"));
+        auto* text =
+            dynamic_cast<engine::ui::TextField*>(findPath(editor, std::string("LevelInfoPanel/") + field + "/Text"));
         ASSERT_NE(text, nullptr) << field;
         EXPECT_TRUE(text->isTouchEnabled()) << field;
         // Long enough for a number above the editor's bound, so that a refusal can be typed.

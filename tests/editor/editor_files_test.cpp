@@ -56,8 +56,8 @@ TEST_F(EditorFiles, AShippedLevelLoadedAndSavedUntouchedGivesBackItsOwnCells) {
     for (int level = 1; level <= 20; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         std::string shipped;
-        ASSERT_TRUE(engine::FileUtils::getInstance().readText("levels/level_" + std::to_string(level) + ".json",
-                                                              shipped));
+        ASSERT_TRUE(
+            engine::FileUtils::getInstance().readText("levels/level_" + std::to_string(level) + ".json", shipped));
         const std::string saved = loadAndSave(level);
         ASSERT_FALSE(saved.empty()) << allReports();
         EXPECT_EQ(sorted(cellsOf(saved)), sorted(cellsOf(shipped)));
@@ -116,18 +116,24 @@ TEST_F(EditorFiles, ANewLevelIsWrittenFromTheTypedNumbersColumnByColumn) {
     select("Shell");
     tapCell(editor, 0, 1);
     tapCell(editor, 0, 1);  // closed
-    for (const auto& [holder, value] : std::vector<std::pair<std::string, std::string>>{
-             {"ShootAmount", "30"}, {"TargetAmount", "11"}, {"BubbleType", "3"}, {"RandomBubbleType", "0"},
-             {"OneStarScore", "600"}, {"TwoStarScore", "1200x"}, {"ThreeStarScore", "oops"}, {"MaxStarScore", "2000"}}) {
+    for (const auto& [holder, value] : std::vector<std::pair<std::string, std::string>>{{"ShootAmount", "30"},
+                                                                                        {"TargetAmount", "11"},
+                                                                                        {"BubbleType", "3"},
+                                                                                        {"RandomBubbleType", "0"},
+                                                                                        {"OneStarScore", "600"},
+                                                                                        {"TwoStarScore", "1200x"},
+                                                                                        {"ThreeStarScore", "oops"},
+                                                                                        {"MaxStarScore", "2000"}}) {
         typeInto(holder, value);
         EXPECT_EQ(fieldText(holder), value);
     }
     select("Guide");
     select("SaveBtn");
-    EXPECT_EQ(readFile(levelFile(412)),
-              R"({"shoot":30,"target":11,"mode":0,"bubble_type":3,"random_type":0,"one_star":600,"two_star":1200,)"
-              R"("three_star":0,"max_star":2000,"guide":true,"data":[{"type":0,"grid2d_x":0,"grid2d_y":0,"on":-1},)"
-              R"({"type":2,"grid2d_x":0,"grid2d_y":1,"on":45,"open":false},{"type":2,"grid2d_x":1,"grid2d_y":0,"on":-1}]})");
+    EXPECT_EQ(
+        readFile(levelFile(412)),
+        R"({"shoot":30,"target":11,"mode":0,"bubble_type":3,"random_type":0,"one_star":600,"two_star":1200,)"
+        R"("three_star":0,"max_star":2000,"guide":true,"data":[{"type":0,"grid2d_x":0,"grid2d_y":0,"on":-1},)"
+        R"({"type":2,"grid2d_x":0,"grid2d_y":1,"on":45,"open":false},{"type":2,"grid2d_x":1,"grid2d_y":0,"on":-1}]})");
     // The star row is never written; the index gets the new level at its end.
     const rapidjson::Document index = parse(readFile(indexFile()));
     ASSERT_TRUE(index.IsObject());
@@ -179,8 +185,10 @@ TEST_F(EditorFiles, ALevelNumberThatIsNotOneTo9999IsRefusedAndNothingIsWritten) 
         typeInto("Level", typed);
         select("SaveBtn");
         EXPECT_FALSE(exists(out)) << typed;
-        EXPECT_TRUE(reported(EditorReport::Kind::LevelRefused, std::string("level \"") + typed + "\" is not a level number"))
-            << typed << "\n" << allReports();
+        EXPECT_TRUE(
+            reported(EditorReport::Kind::LevelRefused, std::string("level \"") + typed + "\" is not a level number"))
+            << typed << "\n"
+            << allReports();
     }
     EXPECT_FALSE(tips().empty());
     typeInto("Level", " 9999 ");
@@ -227,10 +235,9 @@ TEST_F(EditorFiles, TheIndexEntryIsReplacedOrAppendedAndEveryOtherMemberKept) {
     typeInto("Level", "2");
     select("ModeBird");
     select("SaveBtn");
-    EXPECT_EQ(readFile(indexFile()),
-              R"({"level_1":{"type":"Star","reward":{"id":"Gold","amount":10}},)"
-              R"("level_412":{"type":"Witch","reward":{"id":"Heart","amount":1}},)"
-              R"("level_2":{"reward":3,"type":"Bird"},"level_7":{"type":"Witch"}})");
+    EXPECT_EQ(readFile(indexFile()), R"({"level_1":{"type":"Star","reward":{"id":"Gold","amount":10}},)"
+                                     R"("level_412":{"type":"Witch","reward":{"id":"Heart","amount":1}},)"
+                                     R"("level_2":{"reward":3,"type":"Bird"},"level_7":{"type":"Witch"}})");
 }
 
 TEST_F(EditorFiles, AnIndexThatDoesNotReadAsAnObjectIsLeftUntouchedWithAnError) {
@@ -299,9 +306,10 @@ TEST_F(EditorFiles, AFileWithoutGuideLoadsClearedAndIsSavedWithGuideFalse) {
     EXPECT_EQ(fieldText("ShootAmount"), "20");
     EXPECT_EQ(fieldText("TargetAmount"), "0");
     select("SaveBtn");
-    EXPECT_EQ(headerOf(readFile(levelFile(412))),
-              (std::vector<std::string>{"shoot=20", "target=0", "mode=1", "bubble_type=0", "random_type=0", "one_star=0",
-                                        "two_star=0", "three_star=0", "max_star=0", "guide=false", "data"}));
+    EXPECT_EQ(
+        headerOf(readFile(levelFile(412))),
+        (std::vector<std::string>{"shoot=20", "target=0", "mode=1", "bubble_type=0", "random_type=0", "one_star=0",
+                                  "two_star=0", "three_star=0", "max_star=0", "guide=false", "data"}));
 }
 
 // An animal or witch whose claimed cells hold no bubble, another cover or another group's
@@ -316,7 +324,8 @@ TEST_F(EditorFiles, AFileWhoseClaimsAreUnsoundLoadsWithTheFaultReportedAndIsNotW
     const std::string before = readFile(levelFile(412));
     EditorLevelUI* editor = openEditor("412");
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(reported(EditorReport::Kind::Loaded, "the witch at (2, 4) claims cell (1, 4), which has a cover of its own"))
+    EXPECT_TRUE(
+        reported(EditorReport::Kind::Loaded, "the witch at (2, 4) claims cell (1, 4), which has a cover of its own"))
         << allReports();
     expectSound(editor);
     // The animal holds what is there; the shared cell (3, 4) went to the first witch only.

@@ -66,9 +66,9 @@ TEST_F(EditorGroups, AnAnimalNeedsBothCellsBelowOnTheGrid) {
         bool placed;
     };
     const std::vector<Case> cases = {
-        {{0, 2}, false},   // even row: down-left would be column -1
-        {{10, 2}, false},  // even row: the odd row below ends at column 9
-        {{0, 3}, true},    {{9, 3}, true}, {{5, 0}, true},  // row 0: the upper neighbours lie off the grid
+        {{0, 2}, false},                                   // even row: down-left would be column -1
+        {{10, 2}, false},                                  // even row: the odd row below ends at column 9
+        {{0, 3}, true},   {{9, 3}, true}, {{5, 0}, true},  // row 0: the upper neighbours lie off the grid
     };
     select("GrandpaCat");
     for (const Case& c : cases) {
@@ -247,8 +247,9 @@ TEST_F(EditorGroups, APlacementTheGamesCheckRefusesIsRefusedAndChangesNothing) {
     select("Witch");
     tapCell(editor, 0, 2);  // even row: its left neighbours are at column -1
     EXPECT_TRUE(editor->getBubbles().empty());
-    EXPECT_TRUE(reported(EditorReport::Kind::Refusal, "witch at (0, 2) refused: the game's check refuses it: a cell "
-                                                      "lies left of column 0"))
+    EXPECT_TRUE(reported(EditorReport::Kind::Refusal,
+                         "witch at (0, 2) refused: the game's check refuses it: a cell "
+                         "lies left of column 0"))
         << allReports();
     EXPECT_EQ(tips(), std::vector<std::string>{"error"});
     tapCell(editor, 1, 2);

@@ -83,8 +83,8 @@ TEST_F(EditorScreen, CoversGoOnBubblesOnlyAndComeOffAgain) {
     EditorLevelUI* editor = openEditor("412");
     ASSERT_NE(editor, nullptr);
     // A cover kind over an empty cell places nothing and says nothing.
-    for (const char* cover : {"Ice", "Cobweb", "Firefly", "Shell", "Arrow", "HalfBlue", "HalfRed", "HalfYellow",
-                              "Cookie"}) {
+    for (const char* cover :
+         {"Ice", "Cobweb", "Firefly", "Shell", "Arrow", "HalfBlue", "HalfRed", "HalfYellow", "Cookie"}) {
         select(cover);
         tapCell(editor, 4, 1);
         EXPECT_EQ(at(editor, 4, 1), nullptr) << cover;
