@@ -214,6 +214,9 @@ TEST_F(EditRun, RefusalsAndFailedWritesExitWithOneAndALineThatCannotBeCarriedOut
     EXPECT_EQ(runEdit(346, "kind Witch\ncell 5 2\ncell 7 2\nkind Animal\ncell 0 2\n"), edit::kDone) << errors;
     EXPECT_TRUE(said("witch at (7, 2) refused: the witch at (5, 2) is within two cells")) << printed;
     EXPECT_TRUE(said("animal at (0, 2) refused: its cells below lie outside the grid")) << printed;
+    // A tap that changes nothing is said too.
+    EXPECT_EQ(runEdit(346, "kind Ice\ncell 4 4\n"), edit::kDone) << errors;
+    EXPECT_TRUE(said("line 2: cell (4, 4): nothing to do")) << printed;
     // A level the game would refuse is not written.
     EXPECT_EQ(runEdit(346, "kind Gray\ncell 1 1\nfield RandomBubbleType 1\nsave\n"), edit::kRefused);
     EXPECT_TRUE(said("level 346 not written: a Gray (6) cell")) << printed;

@@ -379,6 +379,21 @@ TEST_F(EditorFiles, AFileTheEditorCannotHoldIsNotLoadedAndSaysWhy) {
     }
 }
 
+// A second record for a cell takes the first one's place; the first bubble goes back to its pool
+// (the sanitizer build's leak check would find it otherwise), and the fault is said.
+TEST_F(EditorFiles, TwoRecordsForOneCellLoadAsTheLaterOneAndTheFaultIsSaid) {
+    writeFile(levelFile(412), R"({"shoot":20,"mode":0,"data":[{"type":1,"grid2d_x":2,"grid2d_y":0,"on":-1},)"
+                              R"({"type":4,"grid2d_x":2,"grid2d_y":0,"on":43},{"type":0,"grid2d_x":3,"grid2d_y":0}]})");
+    EditorLevelUI* editor = openEditor("412");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(reported(EditorReport::Kind::Loaded, "two cell records for cell (2, 0)")) << allReports();
+    ASSERT_EQ(editor->getBubbles().size(), 2u);
+    EXPECT_EQ(at(editor, 2, 0)->getType(), Bubble::Violet);
+    expectSound(editor);
+    EXPECT_TRUE(editor->saveGame());
+    EXPECT_EQ(cellsOf(readFile(levelFile(412))), (std::vector<std::string>{"2,0:4/43", "3,0:0/-1"}));
+}
+
 TEST_F(EditorFiles, AModeOutsideTheFiveIsEditedAsStarAndSaidSo) {
     writeFile(levelFile(412), R"({"shoot":20,"mode":9,"data":[{"type":1,"grid2d_x":3,"grid2d_y":0,"on":-1}]})");
     EditorLevelUI* editor = openEditor("412");
