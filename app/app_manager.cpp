@@ -45,6 +45,7 @@ public:
 }  // namespace
 
 AppManager* AppManager::_gInstance = nullptr;
+UIFlag AppManager::firstScreen = LogoFlag;
 
 AppManager* AppManager::getInstance() {
     if (!_gInstance) {
@@ -90,7 +91,7 @@ void AppManager::onCreate() {
     SceneManager* screens = SceneManager::getInstance();
     SingletonScene* scene = screens ? screens->createSingletonScene() : nullptr;
     if (!scene) return;
-    screens->runUI(LogoFlag);
+    screens->runUI(firstScreen);
     director->runWithScene(scene);
 }
 

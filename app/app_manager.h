@@ -4,6 +4,7 @@
 
 #include "engine/math.h"
 #include "engine/ref_counted.h"
+#include "scene/ui_intent.h"
 
 namespace quorvane {
 
@@ -51,6 +52,10 @@ public:
     static void installServices();
     // The services in their order of start.
     static void start();
+    // The screen the scene starts with: the boot screen, unless a desktop tool starts another
+    // (the level editor's start screen). Kept for the process.
+    static void setFirstScreen(UIFlag flag) { firstScreen = flag; }
+    static UIFlag getFirstScreen() { return firstScreen; }
     // Ends the director when it still runs, then deletes, each only if it exists: the screen
     // manager, the game manager, the save store, the configuration tables and this manager;
     // then empties the object pools and the skeletal-animation factory. Creates nothing.
@@ -73,6 +78,8 @@ public:
 
 protected:
     AppManager() = default;
+
+    static UIFlag firstScreen;
 
     float uiRatio = 0.0f;   // frame width / height
     engine::Vec2 fitRatio;  // visible size / design size

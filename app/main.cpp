@@ -3,6 +3,7 @@
 //
 //   glimwick [frames] [--background FRAME]... [--foreground FRAME]...
 //   glimwick play [--level N] [--seed S] [--auto | --script FILE] [--max-frames F] [--save DIR]
+//   glimwick edit --level N --out DIR [--script FILE] [--write-assets]
 //
 // frames (600 by default) are stepped; before the given frames the application goes to the
 // background or comes back. Then the host's end request ends the director and the delegate is
@@ -15,6 +16,7 @@
 
 #include "app/app_delegate.h"
 #include "app/app_manager.h"
+#include "app/edit_runner.h"
 #include "app/play_runner.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
@@ -58,6 +60,7 @@ std::string describeStack(const quorvane::SingletonScene* scene) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // lines in order with the log on stderr
     if (argc > 1 && std::strcmp(argv[1], "play") == 0) return quorvane::play::main(argc - 2, argv + 2);
+    if (argc > 1 && std::strcmp(argv[1], "edit") == 0) return quorvane::edit::main(argc - 2, argv + 2);
     int frames = 600;
     std::set<int> background;
     std::set<int> foreground;

@@ -706,7 +706,7 @@ bool parseArgs(int argc, const char* const* argv, Options& options, std::string&
             options.levels = static_cast<int>(number);
             levelsGiven = true;
         } else if (arg == "--level" || arg == "--seed" || arg == "--max-frames" || arg == "--script" ||
-                   arg == "--save") {
+                   arg == "--save" || arg == "--assets") {
             if (!value) {
                 error = arg + " needs a value";
                 return false;
@@ -714,6 +714,15 @@ bool parseArgs(int argc, const char* const* argv, Options& options, std::string&
             ++i;
             if (arg == "--script") {
                 options.scriptPath = value;
+            } else if (arg == "--assets") {
+                struct stat info {};
+                if (stat(value, &info) != 0 || !S_ISDIR(info.st_mode)) {
+                    error = std::string("--assets ") + value + " is not a folder";
+                    return false;
+                }
+                char* full = realpath(value, nullptr);
+                options.assetsDir = full ? full : value;
+                std::free(full);
             } else if (arg == "--save") {
                 std::error_code made;
                 std::filesystem::create_directories(value, made);
@@ -794,6 +803,8 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
         saveDir = temporary = pattern;
     }
     files.setAssetRoot(GLIMWICK_ASSET_DIR);
+    const std::vector<std::string> searchPaths = files.getSearchPaths();
+    if (!options.assetsDir.empty()) files.addSearchPath(options.assetsDir, true);
     files.setWritablePath(saveDir);
     engine::SettingsStore::setFilePath(saveDir + "/" + engine::SettingsStore::kFileName);
     const char* removed = temporary.empty() ? "" : " (removed at the end)";
@@ -829,6 +840,7 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
                          error.message().c_str());
         }
     }
+    files.setSearchPaths(searchPaths);
     return code;
 }
 
@@ -839,7 +851,7 @@ int main(int argc, const char* const* argv) {
         std::fprintf(stderr, "glimwick play: %s\n", error.c_str());
         std::fprintf(stderr,
                      "usage: glimwick play [--level N [--from-start] | --road [--levels K]] [--seed S] "
-                     "[--auto | --script FILE] [--max-frames F] [--save DIR]\n");
+                     "[--auto | --script FILE] [--max-frames F] [--save DIR] [--assets DIR]\n");
         return kBadArgs;
     }
     return run(options, stdout, stderr);

@@ -38,6 +38,7 @@ struct Options {
     std::vector<ScriptStep> script;
     long maxFrames = 60L * 60L * 30L;  // half an hour of play
     std::string saveDir;               // empty: a fresh temporary folder, removed at the end
+    std::string assetsDir;             // searched before the game's assets (an editor's output)
     bool fromTitle = false;            // the main job: the title is tapped into level 1
     // The level is started from its start screen over the hub (Play through the touch path)
     // and the run goes on past the result to the success or fail screen.

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "editor/editor_level_ui.h"
+#include "editor/editor_start_ui.h"
 #include "scene/base_ui.h"
 #include "scene/common_ui.h"
 #include "scene/guide_ui.h"
@@ -73,6 +75,8 @@ const ScreenEntry kScreens[] = {
     {RateFlag, plain<RateUI>},
     {SupplyFlag, created<SupplyUI>},
     {MoreFlag, plain<MoreUI>},
+    {EditorStartFlag, created<EditorStartUI>},
+    {EditorLevelFlag, created<EditorLevelUI>},
     {RewardBoxFlag, created<RewardBoxUI>},
     {SetFlag, plain<SetUI>},
     {LanguageFlag, plain<LanguageUI>},

@@ -8,6 +8,7 @@
 #include "engine/scheduler.h"
 #include "engine/settings_store.h"
 #include "engine/sprite_frame.h"
+#include "engine/text_input.h"
 #include "engine/texture.h"
 
 namespace engine {
@@ -133,6 +134,7 @@ void Director::purge() {
     releaseAndNull(nextScene_);
     input_.clear();
     touches_.clear();
+    textInput_ = nullptr;
     if (view_) view_->end();
     releaseAndNull(view_);
     AutoreleasePool::instance().drain();
@@ -141,23 +143,47 @@ void Director::purge() {
 // --- input ----------------------------------------------------------------------------------
 
 void Director::queueTouchBegan(int id, const Vec2& point) {
-    input_.push_back({Input::Kind::Touch, TouchPhase::Began, id, point, KeyCode::None, false});
+    input_.push_back({Input::Kind::Touch, TouchPhase::Began, id, point, KeyCode::None, false, {}});
 }
 
 void Director::queueTouchMoved(int id, const Vec2& point) {
-    input_.push_back({Input::Kind::Touch, TouchPhase::Moved, id, point, KeyCode::None, false});
+    input_.push_back({Input::Kind::Touch, TouchPhase::Moved, id, point, KeyCode::None, false, {}});
 }
 
 void Director::queueTouchEnded(int id, const Vec2& point) {
-    input_.push_back({Input::Kind::Touch, TouchPhase::Ended, id, point, KeyCode::None, false});
+    input_.push_back({Input::Kind::Touch, TouchPhase::Ended, id, point, KeyCode::None, false, {}});
 }
 
 void Director::queueTouchCancelled(int id, const Vec2& point) {
-    input_.push_back({Input::Kind::Touch, TouchPhase::Cancelled, id, point, KeyCode::None, false});
+    input_.push_back({Input::Kind::Touch, TouchPhase::Cancelled, id, point, KeyCode::None, false, {}});
 }
 
 void Director::queueKey(KeyCode code, bool pressed) {
-    input_.push_back({Input::Kind::Key, TouchPhase::Began, 0, Vec2(), code, pressed});
+    input_.push_back({Input::Kind::Key, TouchPhase::Began, 0, Vec2(), code, pressed, {}});
+}
+
+void Director::queueText(const std::string& text) {
+    if (text.empty()) return;
+    input_.push_back({Input::Kind::Text, TouchPhase::Began, 0, Vec2(), KeyCode::None, false, text});
+}
+
+void Director::attachTextInput(TextInputReceiver* receiver) {
+    if (receiver == textInput_) return;
+    TextInputReceiver* before = textInput_;
+    textInput_ = receiver;
+    if (before) before->textInputTakenOver();
+}
+
+void Director::releaseTextInput(TextInputReceiver* receiver) {
+    if (receiver && receiver == textInput_) textInput_ = nullptr;
+}
+
+void Director::dispatchKey(KeyCode code, bool pressed) {
+    if (pressed && textInput_) {
+        if (code == KeyCode::Backspace) textInput_->deleteBackward();
+        if (code == KeyCode::Enter) textInput_->submitText();
+    }
+    if (!ended_) eventDispatcher_->dispatchKey(code, pressed);
 }
 
 void Director::queueTap(const Vec2& point, int id) {
@@ -172,7 +198,11 @@ void Director::dispatchInput() {
     for (const Input& input : batch) {
         if (ended_) return;
         if (input.kind == Input::Kind::Key) {
-            eventDispatcher_->dispatchKey(input.key, input.pressed);
+            dispatchKey(input.key, input.pressed);
+            continue;
+        }
+        if (input.kind == Input::Kind::Text) {
+            if (textInput_) textInput_->insertText(input.text);
             continue;
         }
         if (input.phase == TouchPhase::Began) {

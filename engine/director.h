@@ -3,6 +3,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "engine/event.h"
 #include "engine/math.h"
@@ -15,6 +16,7 @@ class GLView;
 class Scene;
 class Scheduler;
 class SpriteFrameCache;
+class TextInputReceiver;
 class TextureCache;
 
 // Owns the frame loop. Nothing runs by itself: the caller advances one frame with step(dt).
@@ -81,7 +83,18 @@ public:
     void queueKey(KeyCode code, bool pressed);
     // A whole tap: began and ended at one point, delivered in one frame.
     void queueTap(const Vec2& point, int id = 0);
+    // UTF-8 text typed on the keyboard, for the attached text input.
+    void queueText(const std::string& text);
     size_t queuedInputCount() const { return input_.size(); }
+
+    // The one receiver of typed text (a text field that was tapped): queued text goes to it,
+    // and a pressed Backspace or Enter goes to it before the keyboard listeners hear the key.
+    // Attaching another tells the one before. Not owned: a receiver releases itself before it
+    // goes.
+    void attachTextInput(TextInputReceiver* receiver);
+    // Forgets the receiver if it is the attached one.
+    void releaseTextInput(TextInputReceiver* receiver);
+    TextInputReceiver* getTextInput() const { return textInput_; }
 
 private:
     Director();
@@ -92,13 +105,15 @@ private:
     void purge();
 
     struct Input {
-        enum class Kind { Touch, Key } kind;
+        enum class Kind { Touch, Key, Text } kind;
         TouchPhase phase = TouchPhase::Began;
         int id = 0;
         Vec2 point;
         KeyCode key = KeyCode::None;
         bool pressed = false;
+        std::string text;
     };
+    void dispatchKey(KeyCode code, bool pressed);
 
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actionManager_;
@@ -120,6 +135,7 @@ private:
     bool ended_ = false;
 
     std::deque<Input> input_;
+    TextInputReceiver* textInput_ = nullptr;
     std::map<int, Touch> touches_;
 };
 

@@ -68,6 +68,7 @@ private:
 enum class KeyCode : int {
     None = 0,
     Back = 6,
+    Backspace = 7,
     Menu = 15,
     Enter = 35,
     Space = 59,

@@ -76,6 +76,7 @@ struct NodeEntry {
     Optional<std::string> font;
     Optional<Color4B> color;
     Optional<std::string> placeholder;
+    Optional<int> maxLength;  // TextField; 0 keeps it off
     Optional<std::string> title;
     std::string image;      // Sprite, ImageView, LoadingBar
     std::string normal;     // Button

@@ -289,8 +289,10 @@ private:
             !string(node, "pictureType", here, pictureType) || !number(node, "percent", here, entry.percent) ||
             !string(node, "direction", here, direction) || !flag(node, "clip", here, entry.clip) ||
             !size(node, "innerSize", here, entry.innerSize) || !number(node, "margin", here, entry.margin) ||
-            !flag(node, "selected", here, entry.selected) || !string(node, "file", here, entry.file))
+            !flag(node, "selected", here, entry.selected) || !string(node, "file", here, entry.file) ||
+            !integer(node, "maxLength", here, entry.maxLength))
             return false;
+        if (entry.maxLength.set && entry.maxLength.value < 0) return fail(here + ".maxLength must not be negative");
 
         if (node.HasMember("scale")) {
             const Json& s = node["scale"];
@@ -514,6 +516,10 @@ void applyProperties(Node* node, const NodeEntry& e, const std::string& file) {
     } else if (auto* field = dynamic_cast<ui::TextField*>(node)) {
         if (e.text.set) field->setString(e.text.value);
         if (e.placeholder.set) field->setPlaceholder(e.placeholder.value);
+        if (e.maxLength.set) {
+            field->setMaxLengthEnabled(e.maxLength.value > 0);
+            field->setMaxLength(static_cast<size_t>(e.maxLength.value));
+        }
         if (e.fontSize.set) field->setFontSize(e.fontSize.value);
     } else if (auto* button = dynamic_cast<ui::Button*>(node)) {
         if (e.title.set) button->setTitle(e.title.value);

@@ -10,14 +10,12 @@
 #include "engine/log.h"
 #include "game/bubble.h"
 #include "game/game_manager.h"
+#include "game/level_check.h"
 #include "game/level_claims.h"
 
 namespace quorvane {
 
-namespace {
-
-// Why a parsed level file cannot be played, or null when it can.
-const char* findLevelFault(const rapidjson::Document& doc) {
+const char* findLevelFault(const rapidjson::Value& doc) {
     if (!doc.IsObject()) return "not a JSON object";
     const int rule = JsonTool::GetInt(doc, "random_type", 0);
     const int count = JsonTool::GetInt(doc, "bubble_type", 0);
@@ -43,6 +41,8 @@ const char* findLevelFault(const rapidjson::Document& doc) {
     }
     return nullptr;
 }
+
+namespace {
 
 // Substitutions of kinds that level files write but the board plays as other kinds.
 int boardKind(int type) {
