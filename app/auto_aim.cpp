@@ -44,9 +44,8 @@ std::vector<Grid2D> groupCells(const GameModel* board, const Grid2D& cell, int c
     return group;
 }
 
-// What the board lets fall once `gone` has popped: the bubbles no longer joined to a holding
-// bubble, and the goals among them (kittens and grandpa cats).
-void countFalls(const GameModel* board, const std::set<Grid2D>& gone, int& falls, int& goals) {
+// The cells joined to a holding bubble when the cells of `gone` have popped.
+std::set<Grid2D> heldCells(const GameModel* board, const std::set<Grid2D>& gone) {
     std::set<Grid2D> held;
     std::vector<Grid2D> todo;
     for (const Bubble* b : board->getLinkBubbles()) {
@@ -63,8 +62,18 @@ void countFalls(const GameModel* board, const std::set<Grid2D>& gone, int& falls
             todo.push_back(n);
         }
     }
-    for (const auto& [cell, b] : board->getAllBubbles()) {
-        if (!b || held.count(cell) || gone.count(cell)) continue;
+    return held;
+}
+
+// What the board lets fall once `gone` has popped: the bubbles held before and no longer, and
+// the goals among them (kittens and grandpa cats).
+void countFalls(const GameModel* board, const std::set<Grid2D>& gone, int& falls, int& goals) {
+    const std::set<Grid2D> before = heldCells(board, {});
+    const std::set<Grid2D> after = heldCells(board, gone);
+    for (const Grid2D& cell : before) {
+        if (after.count(cell) || gone.count(cell)) continue;
+        const Bubble* b = board->findBubbleFromMap(cell);
+        if (!b) continue;
         ++falls;
         if (b->isKitten() || (b->isAnimalOn() && b->isRealOn() && b->haveOn()->getType() == Bubble::GrandpaCat)) ++goals;
     }
