@@ -10,8 +10,8 @@ played again and the shots moved until the wins meet the target. The full score 
 the final scores of the wins: about a sixth of them reach it (the crown), a fair share reach the
 three-star threshold (90 % of it), and every win reaches the one-star threshold (30 %).
 
-Usage: tools/calibrate_levels.py [--levels 1-340] [--rounds 6] [--trial] [--glimwick PATH]
-                                 [--seeds 20] [--jobs 6]"""
+Usage: tools/calibrate_levels.py [--levels 1-340] [--rounds 6] [--trial | --scores-only]
+                                 [--glimwick PATH] [--seeds 20] [--jobs 6]"""
 import argparse
 import json
 import os
@@ -82,11 +82,46 @@ def choose_max_star(scores):
     return best, best_cost is not None and best_cost < 10
 
 
+def set_full_scores(levels, seeds, glimwick, jobs, tuning, results=None):
+    """The full score of each level from the wins' final scores. It changes nothing of the play.
+    Where the lowest win scores too little beside the others for every win to reach one star, a
+    few spare shots (500 points each at the win) lift the lowest wins: the shots grow until the
+    shares can be met, and those levels are played again."""
+    if results is None:
+        results = measure_levels.measure(levels, seeds, glimwick, jobs, progress=False)
+    spare = {}
+    for n in levels:
+        scores = [r["score"] for r in results[n] if r.get("won")]
+        if not scores or choose_max_star(scores)[1]:
+            continue
+        for extra in range(1, 9):
+            if choose_max_star([s + 500 * extra for s in scores])[1]:
+                spare[n] = extra
+                break
+    if spare:
+        for n, extra in spare.items():
+            tuning[n] = (tuning[n][0] + extra, tuning[n][1])
+        regenerate(tuning)
+        again = measure_levels.measure(sorted(spare), seeds, glimwick, jobs, progress=False)
+        results.update(again)
+    for n in levels:
+        scores = [r["score"] for r in results[n] if r.get("won")]
+        if not scores:
+            print("calibrate: level %d has no win" % n)
+            continue
+        max_star, ok = choose_max_star(scores)
+        if not ok:
+            print("calibrate: level %d: no full score meets the star shares (scores %s)" % (n, sorted(scores)))
+        tuning[n] = (tuning[n][0], max_star)
+    regenerate(tuning)
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--levels", default="1-340")
     parser.add_argument("--rounds", type=int, default=6, help="rounds of play after the trial")
     parser.add_argument("--trial", action="store_true", help="start from a trial round with generous shots")
+    parser.add_argument("--scores-only", action="store_true", help="keep the shots; set only the full scores")
     parser.add_argument("--seeds", type=int, default=20)
     parser.add_argument("--jobs", type=int, default=measure_levels.MAX_JOBS)
     parser.add_argument("--glimwick", default=None)
@@ -100,6 +135,10 @@ def main(argv=None):
     tuning = make_levels.read_tuning()
     for n in range(1, make_levels.LEVELS + 1):
         tuning.setdefault(n, (make_levels.TRIAL_SHOOT, make_levels.TRIAL_MAX_STAR))
+
+    if args.scores_only:
+        set_full_scores(levels, seeds, glimwick, args.jobs, tuning)
+        return 0
 
     # What each seed needs, from a round with shots to spare.
     needs = {}
@@ -148,20 +187,8 @@ def main(argv=None):
             regenerate(tuning)
         else:
             break
-    if results is None or moved:
-        results = measure_levels.measure(levels, seeds, glimwick, args.jobs, progress=False)
-
-    # The full score from the wins' final scores. It changes nothing of the play.
-    for n in levels:
-        scores = [r["score"] for r in results[n] if r.get("won")]
-        if not scores:
-            print("calibrate: level %d has no win" % n)
-            continue
-        max_star, ok = choose_max_star(scores)
-        if not ok:
-            print("calibrate: level %d: no full score meets the star shares (scores %s)" % (n, sorted(scores)))
-        tuning[n] = (tuning[n][0], max_star)
-    regenerate(tuning)
+    set_full_scores(levels, seeds, glimwick, args.jobs, tuning, results if results is not None and not moved else None)
+    results = measure_levels.measure(levels, seeds, glimwick, args.jobs, progress=False)
     for n in levels:
         wins = sum(1 for r in results[n] if r.get("won"))
         want = target_wins(n, args.seeds)
