@@ -7,13 +7,15 @@ level 21 to about 64 % at level 340, with a harder level every sixth and an easi
 and every game won on levels 1 to 20. A trial round with generous shots tells how many shots
 each seed needs; the shots are then set where the wanted number of seeds wins, the levels are
 played again and the shots moved until the wins meet the target. The full score is then set from
-the final scores of the wins: about a sixth of them reach it (the crown), a fair share reach the
-three-star threshold (90 % of it), and every win reaches the one-star threshold (30 %).
+the final scores of the wins: about a sixth of them reach it (the crown, within 5 to 30 %), a fair
+share reach the three-star threshold (90 % of it; within 20 to 70 %), and every win reaches the
+one-star threshold (30 %). A later level whose scores cannot carry those shares (too close
+together, or one win far below the others) draws the next board of its plan and is calibrated
+again; on levels 1 to 20 a few spare shots lift the lowest wins instead.
 
-Usage: tools/calibrate_levels.py [--levels 1-340] [--rounds 6] [--trial | --scores-only]
-                                 [--glimwick PATH] [--seeds 20] [--jobs 6]"""
+Usage: tools/calibrate_levels.py [--levels 1-340] [--rounds 7] [--trial | --scores-only]
+                                 [--repairs 3] [--glimwick PATH] [--seeds 20] [--jobs 6]"""
 import argparse
-import json
 import os
 import subprocess
 import sys
@@ -22,6 +24,8 @@ import make_levels
 import measure_levels
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+CROWNS = (0.05, 0.30)
+THREE_STARS = (0.20, 0.70)
 
 
 def target_wins(n, seeds):
@@ -36,23 +40,42 @@ def target_wins(n, seeds):
     return max(4, min(seeds, int(round(rate * seeds))))
 
 
-def tolerance(n):
-    return 1
+def wins_fit(n, wins, seeds):
+    want = target_wins(n, seeds)
+    if n <= 20:
+        return wins >= seeds - 1
+    return abs(wins - want) <= 1
 
 
-def write_tuning(tuning):
-    with open(make_levels.TUNING, "w") as f:
-        f.write("{\n")
-        items = sorted(tuning.items())
-        for i, (n, (shoot, max_star)) in enumerate(items):
-            f.write('  "%d": {"shoot": %d, "max_star": %d}%s\n' % (n, shoot, max_star,
-                                                                   "," if i + 1 < len(items) else ""))
-        f.write("}\n")
+class Tuning:
+    """The calibration file: shots, full score and board variant by level."""
 
+    def __init__(self):
+        self.table = make_levels.read_tuning()
+        for n in range(1, make_levels.LEVELS + 1):
+            self.table.setdefault(n, (make_levels.TRIAL_SHOOT, make_levels.TRIAL_MAX_STAR, 0))
 
-def regenerate(tuning):
-    write_tuning(tuning)
-    subprocess.run([sys.executable, os.path.join(HERE, "make_levels.py")], check=True)
+    def shoot(self, n):
+        return self.table[n][0]
+
+    def set(self, n, shoot=None, max_star=None, variant=None):
+        old = self.table[n]
+        self.table[n] = (old[0] if shoot is None else shoot, old[1] if max_star is None else max_star,
+                         old[2] if variant is None else variant)
+
+    def write(self):
+        with open(make_levels.TUNING, "w") as f:
+            f.write("{\n")
+            items = sorted(self.table.items())
+            for i, (n, (shoot, max_star, variant)) in enumerate(items):
+                extra = ', "variant": %d' % variant if variant else ""
+                f.write('  "%d": {"shoot": %d, "max_star": %d%s}%s\n' % (n, shoot, max_star, extra,
+                                                                         "," if i + 1 < len(items) else ""))
+            f.write("}\n")
+
+    def regenerate(self):
+        self.write()
+        subprocess.run([sys.executable, os.path.join(HERE, "make_levels.py")], check=True)
 
 
 def shots_for(used, wanted):
@@ -63,113 +86,72 @@ def shots_for(used, wanted):
     return used[min(wanted, len(used)) - 1]
 
 
-def choose_max_star(scores):
-    """A full score for the final scores of the wins: the crown share nearest a sixth within 5 to
-    30 %, the three-star share nearest 45 % within 20 to 70 %, every win at one star at least."""
+def star_shares(scores, max_star):
     wins = len(scores)
+    crowns = sum(1 for s in scores if s >= max_star) / wins
+    three = sum(1 for s in scores if s >= int(max_star * 0.9)) / wins
+    one = all(s >= int(max_star * 0.3) for s in scores)
+    return crowns, three, one
+
+
+def shares_fit(n, scores, max_star):
+    crowns, three, one = star_shares(scores, max_star)
+    fit = one and CROWNS[0] <= crowns <= CROWNS[1]
+    return fit and (n <= 20 or THREE_STARS[0] <= three <= THREE_STARS[1])
+
+
+def choose_max_star(n, scores):
+    """The full score that best meets the shares for the wins' final scores, and whether it
+    meets them all. Every win at one star comes first, then the crown share, then three stars."""
     best, best_cost = None, None
     candidates = sorted({s - s % 10 for s in scores} | {s + 10 - s % 10 for s in scores})
     for m in candidates:
         if m <= 0:
             continue
-        crowns = sum(1 for s in scores if s >= m) / wins
-        three = sum(1 for s in scores if s >= int(m * 0.9)) / wins
-        one = all(s >= int(m * 0.3) for s in scores)
-        ok = 0.05 <= crowns <= 0.30 and 0.20 <= three <= 0.70 and one
-        cost = abs(crowns - 0.16) + 0.5 * abs(three - 0.45) + (0 if ok else 10)
+        crowns, three, one = star_shares(scores, m)
+        cost = abs(crowns - 0.16) + 0.5 * abs(three - 0.45)
+        cost += 0 if one else 100
+        cost += 0 if CROWNS[0] <= crowns <= CROWNS[1] else 10
+        if n > 20:
+            cost += 0 if THREE_STARS[0] <= three <= THREE_STARS[1] else 10
         if best_cost is None or cost < best_cost:
             best, best_cost = m, cost
-    return best, best_cost is not None and best_cost < 10
+    return best, best is not None and shares_fit(n, scores, best)
 
 
-def set_full_scores(levels, seeds, glimwick, jobs, tuning, results=None):
-    """The full score of each level from the wins' final scores. It changes nothing of the play.
-    Where the lowest win scores too little beside the others for every win to reach one star, a
-    few spare shots (500 points each at the win) lift the lowest wins: the shots grow until the
-    shares can be met, and those levels are played again."""
-    if results is None:
-        results = measure_levels.measure(levels, seeds, glimwick, jobs, progress=False)
-    spare = {}
-    for n in levels:
-        scores = [r["score"] for r in results[n] if r.get("won")]
-        if not scores or choose_max_star(scores)[1]:
-            continue
-        for extra in range(1, 9):
-            if choose_max_star([s + 500 * extra for s in scores])[1]:
-                spare[n] = extra
-                break
-    if spare:
-        for n, extra in spare.items():
-            tuning[n] = (tuning[n][0] + extra, tuning[n][1])
-        regenerate(tuning)
-        again = measure_levels.measure(sorted(spare), seeds, glimwick, jobs, progress=False)
-        results.update(again)
-    for n in levels:
-        scores = [r["score"] for r in results[n] if r.get("won")]
-        if not scores:
-            print("calibrate: level %d has no win" % n)
-            continue
-        max_star, ok = choose_max_star(scores)
-        if not ok:
-            print("calibrate: level %d: no full score meets the star shares (scores %s)" % (n, sorted(scores)))
-        tuning[n] = (tuning[n][0], max_star)
-    regenerate(tuning)
+def scores_of(results, n):
+    return [r["score"] for r in results[n] if r.get("won")]
 
 
-def main(argv=None):
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--levels", default="1-340")
-    parser.add_argument("--rounds", type=int, default=6, help="rounds of play after the trial")
-    parser.add_argument("--trial", action="store_true", help="start from a trial round with generous shots")
-    parser.add_argument("--scores-only", action="store_true", help="keep the shots; set only the full scores")
-    parser.add_argument("--seeds", type=int, default=20)
-    parser.add_argument("--jobs", type=int, default=measure_levels.MAX_JOBS)
-    parser.add_argument("--glimwick", default=None)
-    args = parser.parse_args(argv)
-    glimwick = args.glimwick
-    if not glimwick:
-        glimwick = measure_levels.default_glimwick()
-        measure_levels.build_glimwick()
-    levels = measure_levels.level_range(args.levels)
-    seeds = list(range(1, args.seeds + 1))
-    tuning = make_levels.read_tuning()
-    for n in range(1, make_levels.LEVELS + 1):
-        tuning.setdefault(n, (make_levels.TRIAL_SHOOT, make_levels.TRIAL_MAX_STAR))
-
-    if args.scores_only:
-        set_full_scores(levels, seeds, glimwick, args.jobs, tuning)
-        return 0
-
-    # What each seed needs, from a round with shots to spare.
-    needs = {}
-    if args.trial:
+def set_shots(levels, seeds, glimwick, jobs, tuning, trial, rounds):
+    """The shots of each level, from a trial round (when asked) and rounds that move them until
+    the wins meet the target. Answers the last round's results."""
+    count = len(seeds)
+    if trial:
         for n in levels:
-            tuning[n] = (make_levels.TRIAL_SHOOT, tuning[n][1])
-        regenerate(tuning)
-        trial = measure_levels.measure(levels, seeds, glimwick, args.jobs)
+            tuning.set(n, shoot=make_levels.TRIAL_SHOOT)
+        tuning.regenerate()
+        first = measure_levels.measure(levels, seeds, glimwick, jobs, progress=False)
         for n in levels:
-            used = [r["used"] for r in trial[n] if r.get("won")]
-            needs[n] = used
-            shots = shots_for(used, target_wins(n, args.seeds))
-            if shots is None or len(used) < target_wins(n, args.seeds) - tolerance(n):
-                print("calibrate: level %d wins %d of %d with %d shots" % (n, len(used), args.seeds,
+            used = [r["used"] for r in first[n] if r.get("won")]
+            if len(used) < target_wins(n, count) - 1:
+                print("calibrate: level %d wins %d of %d with %d shots" % (n, len(used), count,
                                                                            make_levels.TRIAL_SHOOT))
-            tuning[n] = (shots if shots else make_levels.TRIAL_SHOOT, tuning[n][1])
-        regenerate(tuning)
-
-    # Rounds: move the shots until the wins meet the target. Known too-few and too-many shots
-    # bracket the search.
+            shots = shots_for(used, target_wins(n, count))
+            tuning.set(n, shoot=shots if shots else make_levels.TRIAL_SHOOT)
+        tuning.regenerate()
+    # Known too-few and too-many shots bracket the search.
     low = {n: 0 for n in levels}
     high = {n: 10 ** 6 for n in levels}
     results = None
-    for round_number in range(args.rounds):
-        results = measure_levels.measure(levels, seeds, glimwick, args.jobs, progress=False)
+    for round_number in range(rounds):
+        results = measure_levels.measure(levels, seeds, glimwick, jobs, progress=False)
         moved = 0
         for n in levels:
-            shoot, max_star = tuning[n]
+            shoot = tuning.shoot(n)
             wins = [r for r in results[n] if r.get("won")]
-            want = target_wins(n, args.seeds)
-            if abs(len(wins) - want) <= tolerance(n) and (n > 20 or len(wins) >= args.seeds - 1):
+            want = target_wins(n, count)
+            if wins_fit(n, len(wins), count):
                 continue
             if len(wins) < want:
                 low[n] = max(low[n], shoot)
@@ -180,20 +162,90 @@ def main(argv=None):
                 guess = shots_for([r["used"] for r in wins], want)
                 new = max(low[n] + 1, min(shoot - 1, guess))
             if new != shoot and new > 0:
-                tuning[n] = (new, max_star)
+                tuning.set(n, shoot=new)
                 moved += 1
         print("calibrate: round %d moved the shots of %d levels" % (round_number + 1, moved))
-        if moved:
-            regenerate(tuning)
-        else:
-            break
-    set_full_scores(levels, seeds, glimwick, args.jobs, tuning, results if results is not None and not moved else None)
-    results = measure_levels.measure(levels, seeds, glimwick, args.jobs, progress=False)
+        if not moved:
+            return results
+        tuning.regenerate()
+    return measure_levels.measure(levels, seeds, glimwick, jobs, progress=False)
+
+
+def set_full_scores(levels, seeds, glimwick, jobs, tuning, results):
+    """The full score of each level from the wins' final scores (it changes nothing of the play).
+    On levels 1 to 20 a few spare shots lift the lowest wins where every win cannot reach one
+    star otherwise; those levels are played again. Answers the levels whose scores still cannot
+    carry the shares."""
+    spare = {}
     for n in levels:
-        wins = sum(1 for r in results[n] if r.get("won"))
-        want = target_wins(n, args.seeds)
-        if abs(wins - want) > tolerance(n):
-            print("calibrate: level %d wins %d of %d, wanted %d" % (n, wins, args.seeds, want))
+        scores = scores_of(results, n)
+        if n > 20 or not scores or choose_max_star(n, scores)[1]:
+            continue
+        for extra in range(1, 9):
+            if choose_max_star(n, [s + 500 * extra for s in scores])[1]:
+                spare[n] = extra
+                break
+    if spare:
+        for n, extra in spare.items():
+            tuning.set(n, shoot=tuning.shoot(n) + extra)
+        tuning.regenerate()
+        results.update(measure_levels.measure(sorted(spare), seeds, glimwick, jobs, progress=False))
+    unfit = []
+    for n in levels:
+        scores = scores_of(results, n)
+        if not scores:
+            print("calibrate: level %d has no win" % n)
+            unfit.append(n)
+            continue
+        max_star, fit = choose_max_star(n, scores)
+        tuning.set(n, max_star=max_star)
+        if not fit:
+            unfit.append(n)
+    tuning.regenerate()
+    return unfit
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--levels", default="1-340")
+    parser.add_argument("--rounds", type=int, default=7, help="rounds of play after the trial")
+    parser.add_argument("--trial", action="store_true", help="start from a trial round with generous shots")
+    parser.add_argument("--scores-only", action="store_true", help="keep the shots; set only the full scores")
+    parser.add_argument("--repairs", type=int, default=3, help="new boards for levels whose scores do not fit")
+    parser.add_argument("--redraw", action="store_true", help="draw new boards for the levels first (with --trial)")
+    parser.add_argument("--seeds", type=int, default=20)
+    parser.add_argument("--jobs", type=int, default=measure_levels.MAX_JOBS)
+    parser.add_argument("--glimwick", default=None)
+    args = parser.parse_args(argv)
+    glimwick = args.glimwick
+    if not glimwick:
+        glimwick = measure_levels.default_glimwick()
+        measure_levels.build_glimwick()
+    levels = measure_levels.level_range(args.levels)
+    seeds = list(range(1, args.seeds + 1))
+    tuning = Tuning()
+    if args.redraw:
+        for n in levels:
+            if n > 20:
+                tuning.set(n, variant=tuning.table[n][2] + 1)
+
+    if args.scores_only:
+        results = measure_levels.measure(levels, seeds, glimwick, args.jobs, progress=False)
+        unfit = set_full_scores(levels, seeds, glimwick, args.jobs, tuning, results)
+    else:
+        results = set_shots(levels, seeds, glimwick, args.jobs, tuning, args.trial, args.rounds)
+        unfit = set_full_scores(levels, seeds, glimwick, args.jobs, tuning, results)
+        for _ in range(args.repairs):
+            redraw = [n for n in unfit if n > 20]
+            if not redraw:
+                break
+            print("calibrate: new boards for levels %s" % ", ".join(map(str, redraw)))
+            for n in redraw:
+                tuning.set(n, variant=tuning.table[n][2] + 1)
+            again = set_shots(redraw, seeds, glimwick, args.jobs, tuning, True, args.rounds)
+            unfit = [n for n in unfit if n <= 20] + set_full_scores(redraw, seeds, glimwick, args.jobs, tuning, again)
+    for n in unfit:
+        print("calibrate: level %d: no full score meets the star shares" % n)
     return 0
 
 

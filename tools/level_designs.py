@@ -458,8 +458,10 @@ BUILDERS = {"Star": star_board, "Bird": bird_board, "Animal": animal_board, "Spr
             "Witch": witch_board}
 
 
-def later_level(n, kind, shoot, max_star):
-    rng = random.Random(n * 7919 + 17)
+def later_level(n, kind, shoot, max_star, variant=0):
+    """Level n's file. `variant` draws another board of the same plan (the calibration moves to
+    the next one when a board's scores cannot carry the star shares)."""
+    rng = random.Random(n * 7919 + 17 + variant * 104729)
     board, colours, target = BUILDERS[kind](n, rng)
     placed = {t for t in board.kinds.values() if 0 <= t <= 5}
     doc = {"shoot": shoot, "target": target, "mode": MODES[kind], "bubble_type": len(placed),

@@ -184,12 +184,13 @@ def add_covers(docs):
 
 
 def read_tuning(path=TUNING):
-    """{level: (shoot, max_star)} from the calibration file; empty when there is none yet."""
+    """{level: (shoot, max_star, variant)} from the calibration file; empty when there is none
+    yet. The variant picks which board of its plan a later level draws (0 when not given)."""
     if not os.path.exists(path):
         return {}
     with open(path) as f:
         table = json.load(f)
-    return {int(n): (v["shoot"], v["max_star"]) for n, v in table.items()}
+    return {int(n): (v["shoot"], v["max_star"], v.get("variant", 0)) for n, v in table.items()}
 
 
 def level_kinds(root):
@@ -210,11 +211,11 @@ def all_levels(root=ROOT, tuning=None):
     docs = designs()
     add_covers(docs)
     for n in range(1, LEVELS + 1):
-        shoot, max_star = tuning.get(n, (TRIAL_SHOOT, TRIAL_MAX_STAR))
+        shoot, max_star, variant = tuning.get(n, (TRIAL_SHOOT, TRIAL_MAX_STAR, 0))
         if n in docs:
             tune(docs[n], shoot, max_star)
         else:
-            docs[n] = level_designs.later_level(n, kinds[n], shoot, max_star)
+            docs[n] = level_designs.later_level(n, kinds[n], shoot, max_star, variant)
         level_designs.check_level(n, kinds[n], docs[n])
     return docs
 

@@ -14,7 +14,8 @@ within their frames. It writes, in the output folder:
 The plot needs matplotlib; when it is missing the tool installs Debian's python3-matplotlib.
 
 Usage: tools/measure_levels.py [--levels 1-340] [--seeds 20] [--jobs 6] [--glimwick PATH]
-                               [--out DIR] [--no-plot]"""
+                               [--out DIR] [--no-plot]
+       tools/measure_levels.py --plot-only DIR   (the plot of a table already written)"""
 import argparse
 import concurrent.futures
 import json
@@ -190,8 +191,27 @@ def ensure_matplotlib():
         return False
 
 
-def plot(rows, path):
+def read_rows(out_dir):
+    """The table's rows back from table.tsv."""
+    with open(os.path.join(out_dir, "table.tsv")) as f:
+        names = f.readline().rstrip("\n").split("\t")
+        rows = []
+        for line in f:
+            values = dict(zip(names, line.rstrip("\n").split("\t")))
+            row = {k: (v if k == "kind" else float(v)) for k, v in values.items()}
+            row["level"] = int(row["level"])
+            row["win_rate"] = row["wins"] / row["games"] if row["games"] else 0.0
+            rows.append(row)
+    return rows
+
+
+def plot(rows, path, out_dir):
     if not ensure_matplotlib():
+        # Debian's package serves Debian's interpreter: when this one is another, that one plots.
+        system = "/usr/bin/python3"
+        if os.path.exists(system) and os.path.realpath(system) != os.path.realpath(sys.executable):
+            done = subprocess.run([system, os.path.abspath(__file__), "--plot-only", out_dir], check=False)
+            return done.returncode == 0
         print("measure: no matplotlib, no plot", file=sys.stderr)
         return False
     import matplotlib
@@ -226,8 +246,12 @@ def plot(rows, path):
 
 
 def level_range(text):
-    first, _, last = text.partition("-")
-    return list(range(int(first), int(last or first) + 1))
+    """Levels from a text such as "21-60" or "3,9,200-210"."""
+    levels = []
+    for part in text.split(","):
+        first, _, last = part.partition("-")
+        levels.extend(range(int(first), int(last or first) + 1))
+    return sorted(set(levels))
 
 
 def default_glimwick():
@@ -244,13 +268,16 @@ def build_glimwick():
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--levels", default="1-340", help="a level or a range, e.g. 21-60")
+    parser.add_argument("--levels", default="1-340", help="levels and ranges, e.g. 21-60 or 3,9,200-210")
     parser.add_argument("--seeds", type=int, default=20, help="seeds 1 to N for each level")
     parser.add_argument("--jobs", type=int, default=MAX_JOBS, help="games at once (at most %d)" % MAX_JOBS)
     parser.add_argument("--glimwick", default=None, help="the game binary (built in build-normal by default)")
     parser.add_argument("--out", default=os.path.join(REPO, "build-normal", "level-curve"))
     parser.add_argument("--no-plot", action="store_true")
+    parser.add_argument("--plot-only", metavar="DIR", help="plot the table a run wrote into DIR")
     args = parser.parse_args(argv)
+    if args.plot_only:
+        return 0 if plot(read_rows(args.plot_only), os.path.join(args.plot_only, "curve.png"), args.plot_only) else 1
     glimwick = args.glimwick
     if not glimwick:
         glimwick = default_glimwick()
@@ -270,7 +297,7 @@ def main(argv=None):
     if errors:
         print("measure: %d games gave no result" % errors, file=sys.stderr)
     if not args.no_plot:
-        plot(rows, os.path.join(args.out, "curve.png"))
+        plot(rows, os.path.join(args.out, "curve.png"), args.out)
     print("measure: table in %s" % os.path.join(args.out, "table.md"))
     return 1 if errors else 0
 
