@@ -142,10 +142,10 @@ protected:
 
 TEST_F(PlayRun, AMissingLevelExitsWithOneAndNamesItsFile) {
     play::Options options;
-    options.level = 99;
+    options.level = 341;
     options.automatic = true;
     EXPECT_EQ(runPlay(options), play::kNoLevel);
-    EXPECT_NE(errors.find("levels/level_99.json"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("levels/level_341.json"), std::string::npos) << errors;
     EXPECT_FALSE(said("shows GameUI"));
 }
 
@@ -361,9 +361,9 @@ TEST_F(PlayFromStart, ALostLevelDeclinesTheReviveAndEndsOnTheFailScreen) {
 }
 
 TEST_F(PlayFromStart, ALevelThatCannotBeLoadedLeavesTheStartScreenAndExitsWithOne) {
-    EXPECT_EQ(runFromStart(99), play::kNoLevel);
-    EXPECT_NE(errors.find("levels/level_99.json cannot be loaded"), std::string::npos) << errors;
-    expectInOrder({"shows LevelUI (15)", "play on the start screen of level 99"});
+    EXPECT_EQ(runFromStart(341), play::kNoLevel);
+    EXPECT_NE(errors.find("levels/level_341.json cannot be loaded"), std::string::npos) << errors;
+    expectInOrder({"shows LevelUI (15)", "play on the start screen of level 341"});
     EXPECT_FALSE(said("TransitionUI")) << printed;
     EXPECT_FALSE(said("shows GameUI")) << printed;
 }
