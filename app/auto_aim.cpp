@@ -1,22 +1,101 @@
 #include "app/auto_aim.h"
 
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "game/bubble.h"
+#include "game/bubble_kinds.h"
 #include "game/devil.h"
+#include "game/game_manager.h"
 #include "game/game_model.h"
 #include "game/game_types.h"
 
 namespace quorvane::play {
 
-int sameColourAround(const GameModel* board, const Grid2D& cell, int colour) {
-    if (!board) return 0;
-    int n = 0;
-    for (int d = 0; d < 6; ++d) {
-        const Bubble* near = board->findBubbleFromMap(cell, static_cast<ZDirection>(d), 1);
-        if (near && near->getType() == colour) ++n;
+namespace {
+
+// What a goal freed by a shot is worth, against the bubbles it pops and drops.
+constexpr int kGoalScore = 25;
+
+Grid2D near(const Grid2D& cell, int d) { return GameManager::getInstance()->findGrid2D(cell, static_cast<ZDirection>(d), 1); }
+
+// A kind that pops when a shot docks beside it.
+bool popsOnTouch(const Bubble* b) {
+    const int t = b->getType();
+    if (t == Bubble::Crystal) return !b->isAnimalOn();
+    return t == Bubble::Missile || t == Bubble::Bomb || t == Bubble::Add || t == Bubble::Wood1;
+}
+
+// The cells of the group a shot of `colour` docking in `cell` joins, the shot's cell first.
+std::vector<Grid2D> groupCells(const GameModel* board, const Grid2D& cell, int colour) {
+    std::vector<Grid2D> group = {cell};
+    std::set<Grid2D> seen = {cell};
+    for (size_t i = 0; i < group.size(); ++i) {
+        for (int d = 0; d < 6; ++d) {
+            const Grid2D c = near(group[i], d);
+            if (seen.count(c)) continue;
+            const Bubble* b = board->findBubbleFromMap(c);
+            if (!b || joinColour(b) != colour) continue;
+            seen.insert(c);
+            group.push_back(c);
+        }
     }
-    return n;
+    return group;
+}
+
+// The cells joined to a holding bubble when the cells of `gone` have popped.
+std::set<Grid2D> heldCells(const GameModel* board, const std::set<Grid2D>& gone) {
+    std::set<Grid2D> held;
+    std::vector<Grid2D> todo;
+    for (const Bubble* b : board->getLinkBubbles()) {
+        if (!b || gone.count(b->getGrid2D())) continue;
+        if (held.insert(b->getGrid2D()).second) todo.push_back(b->getGrid2D());
+    }
+    while (!todo.empty()) {
+        const Grid2D c = todo.back();
+        todo.pop_back();
+        for (int d = 0; d < 6; ++d) {
+            const Grid2D n = near(c, d);
+            if (gone.count(n) || held.count(n) || !board->findBubbleFromMap(n)) continue;
+            held.insert(n);
+            todo.push_back(n);
+        }
+    }
+    return held;
+}
+
+// What the board lets fall once `gone` has popped: the bubbles held before and no longer, and
+// the goals among them (kittens and grandpa cats).
+void countFalls(const GameModel* board, const std::set<Grid2D>& gone, int& falls, int& goals) {
+    const std::set<Grid2D> before = heldCells(board, {});
+    const std::set<Grid2D> after = heldCells(board, gone);
+    for (const Grid2D& cell : before) {
+        if (after.count(cell) || gone.count(cell)) continue;
+        const Bubble* b = board->findBubbleFromMap(cell);
+        if (!b) continue;
+        ++falls;
+        if (b->isKitten() || (b->isAnimalOn() && b->isRealOn() && b->haveOn()->getType() == Bubble::GrandpaCat)) ++goals;
+    }
+}
+
+}  // namespace
+
+int joinColour(const Bubble* b) {
+    if (!b) return -1;
+    if (const Bubble* cover = b->haveOn()) {
+        const int kind = cover->getType();
+        if (kind == Bubble::Ice) return -1;
+        if (kind == Bubble::Shell && !cover->getIsOpen()) return -1;
+        const int lent = bubble_kinds::matchColour(kind);
+        if (kind >= Bubble::HalfBlue && kind <= Bubble::HalfYellow && lent >= 0) return lent;
+    }
+    return b->realNormalType();
+}
+
+int groupAround(const GameModel* board, const Grid2D& cell, int colour) {
+    if (!board || colour < 0) return 0;
+    return static_cast<int>(groupCells(board, cell, colour).size()) - 1;
 }
 
 const Bubble* devilWitch(const GameModel* board) {
@@ -29,14 +108,57 @@ const Bubble* devilWitch(const GameModel* board) {
 bool touchesWitch(const GameModel* board, const Grid2D& cell, const Bubble* witch) {
     if (!board || !witch) return false;
     for (int d = 0; d < 6; ++d) {
-        const Bubble* near = board->findBubbleFromMap(cell, static_cast<ZDirection>(d), 1);
-        if (near && near->getWhatOn() == witch) return true;
+        const Bubble* b = board->findBubbleFromMap(cell, static_cast<ZDirection>(d), 1);
+        if (b && b->getWhatOn() == witch) return true;
     }
     return false;
 }
 
 int aimScore(const GameModel* board, const Grid2D& cell, int colour, int after) {
-    int score = sameColourAround(board, cell, colour);
+    if (!board) return kDockScore;
+    int touched = 0;
+    bool virus = false;
+    for (int d = 0; d < 6; ++d) {
+        const Bubble* b = board->findBubbleFromMap(cell, static_cast<ZDirection>(d), 1);
+        if (!b) continue;
+        // A hungry chomper eats the shot and a thorn pops it, whatever else lies around.
+        if (b->getType() == Bubble::Thorn || (b->getType() == Bubble::Chomper && b->canEat())) return kLostScore;
+        if (b->getType() == Bubble::Viruses) virus = true;
+        if (b->isShellOpen() && popsOnTouch(b)) ++touched;
+    }
+    int score = kDockScore;
+    const int shotColour = virus ? static_cast<int>(Bubble::Viruses) : colour;
+    const std::vector<Grid2D> group = groupCells(board, cell, shotColour);
+    const int joined = static_cast<int>(group.size()) - 1;
+    const int needed = virus ? 5 : 3;
+    if (joined + 1 >= needed) {
+        std::set<Grid2D> gone(group.begin() + 1, group.end());
+        int falls = 0;
+        int goals = 0;
+        countFalls(board, gone, falls, goals);
+        int topRow = 0;
+        for (const Grid2D& c : gone) topRow += c.y == 0 ? 1 : 0;
+        for (const Grid2D& c : gone) {
+            const Bubble* b = board->findBubbleFromMap(c);
+            if (b && b->isKitten()) ++goals;
+        }
+        score = kPopScore + 4 * (joined + 1) + 3 * falls + kGoalScore * goals;
+        if (GameManager::getInstance()->isStarLevel()) score += 8 * topRow;
+        if (const Bubble* elf = board->getSpriteBubble()) {
+            // The elf goes free once nothing touches it.
+            bool free = true;
+            for (int d = 0; d < 6 && free; ++d) {
+                const Grid2D c = near(elf->getGrid2D(), d);
+                if (board->findBubbleFromMap(c) && !gone.count(c)) free = false;
+            }
+            if (free) score += 10 * kGoalScore;
+        }
+    } else if (virus) {
+        score = kLostScore;
+    } else {
+        score += 4 * joined;
+    }
+    score += 6 * touched;
     const Bubble* witch = devilWitch(board);
     if (touchesWitch(board, cell, witch)) {
         if (witch->getIndex() == colour) {
@@ -46,6 +168,12 @@ int aimScore(const GameModel* board, const Grid2D& cell, int colour, int after) 
         }
     }
     return score;
+}
+
+bool worthSwapping(int held, int next) {
+    if (next >= kHitScore && held < kHitScore) return true;
+    if (held < kPopScore && next >= kPopScore) return true;
+    return held <= kDockScore && next > kDockScore;
 }
 
 float bestAim(const GameModel* board, const std::vector<AimCell>& sweep, int colour, int after, int& bestScore,

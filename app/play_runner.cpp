@@ -471,12 +471,12 @@ void Runner::shoot(float degrees, bool choose) {
         int bestScore = -1;
         degrees = bestAim(board, sweep_, colour, nextColour, bestScore, degrees);
         // The launcher swaps (the drag goes back below the fan: no shot) when the next bubble
-        // would hit the devil and this one cannot, or when nothing of this colour is in reach
-        // and the next bubble would join a group.
+        // would hit the devil and this one cannot, would pop a group where this one cannot, or
+        // would join one where this one finds nothing of its colour.
         if (!swapTried_ && next && nextColour != colour && bestScore < kHitScore) {
             int nextScore = -1;
             bestAim(board, sweep_, nextColour, colour, nextScore, degrees);
-            if (nextScore >= kHitScore || (bestScore <= 0 && nextScore > 0)) {
+            if (worthSwapping(bestScore, nextScore)) {
                 player_.drag(origin, -90.0f);
                 player_.release(origin, -90.0f);
                 swapTried_ = true;

@@ -1,12 +1,23 @@
 #!/usr/bin/env python3
-"""Writes the first twenty levels (assets/levels/level_N.json) in the level editor's compact key
-order. Each level's kind follows data/levelsInfo.json; the tutorial levels carry "guide".
-Run it again after changing a design here. Usage: tools/make_levels.py [asset root]"""
+"""Writes the level files (assets/levels/level_N.json, 1 to 340) in the level editor's compact key
+order. Each level's kind follows data/levelsInfo.json; the tutorial levels carry "guide". Levels 1
+to 20 are drawn here one by one; 21 to 340 come from tools/level_designs.py. The shots and the
+full score ("max_star") of each level come from tools/level_tuning.json, which
+tools/calibrate_levels.py sets from the automatic player's results; a level it does not list yet
+gets a generous trial value. Every file passes the level check before it is written.
+Run it again after changing a design. Usage: tools/make_levels.py [asset root]"""
 import json
 import os
 import sys
 
-ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
+import level_designs
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "assets")
+TUNING = os.path.join(HERE, "level_tuning.json")
+LEVELS = 340
+# What a level not yet calibrated gets: enough shots for the automatic player to finish it.
+TRIAL_SHOOT, TRIAL_MAX_STAR = 150, 10000
 MODES = {"Star": 0, "Bird": 1, "Sprite": 2, "Animal": 3, "Witch": 4}
 TUTORIALS = {1, 4, 9, 14}
 ICE, LIGHT, BLACK_HOLE, STONE, CLOUD, BOMB, BIRD, ADD, WOOD1 = 8, 14, 16, 17, 18, 20, 21, 23, 28
@@ -172,10 +183,45 @@ def add_covers(docs):
     put(20, 5, 2, ARROW, angle=30.0)
 
 
-def main():
+def read_tuning(path=TUNING):
+    """{level: (shoot, max_star, variant)} from the calibration file; empty when there is none
+    yet. The variant picks which board of its plan a later level draws (0 when not given)."""
+    if not os.path.exists(path):
+        return {}
+    with open(path) as f:
+        table = json.load(f)
+    return {int(n): (v["shoot"], v["max_star"], v.get("variant", 0)) for n, v in table.items()}
+
+
+def level_kinds(root):
+    with open(os.path.join(root, "data", "levelsInfo.json")) as f:
+        info = json.load(f)
+    return {n: info["level_%d" % n]["type"] for n in range(1, LEVELS + 1)}
+
+
+def tune(doc, shoot, max_star):
+    doc["shoot"], doc["max_star"] = shoot, max_star
+    doc["one_star"], doc["two_star"], doc["three_star"] = (int(max_star * 0.3), int(max_star * 0.6),
+                                                           int(max_star * 0.9))
+
+
+def all_levels(root=ROOT, tuning=None):
+    tuning = read_tuning() if tuning is None else tuning
+    kinds = level_kinds(root)
     docs = designs()
     add_covers(docs)
-    for n, doc in docs.items():
+    for n in range(1, LEVELS + 1):
+        shoot, max_star, variant = tuning.get(n, (TRIAL_SHOOT, TRIAL_MAX_STAR, 0))
+        if n in docs:
+            tune(docs[n], shoot, max_star)
+        else:
+            docs[n] = level_designs.later_level(n, kinds[n], shoot, max_star, variant)
+        level_designs.check_level(n, kinds[n], docs[n])
+    return docs
+
+
+def main():
+    for n, doc in all_levels().items():
         path = os.path.join(ROOT, "levels", "level_%d.json" % n)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w") as f:

@@ -223,10 +223,10 @@ TEST_F(PlayRun, AScriptAngleAtTheEdgeOfTheFanIsTaken) {
 
 TEST_F(PlayRun, AMissingLevelExitsWithOneAndNamesItsFile) {
     play::Options options;
-    options.level = 99;
+    options.level = 341;
     options.automatic = true;
     EXPECT_EQ(runPlay(options), play::kNoLevel);
-    EXPECT_NE(errors.find("levels/level_99.json"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("levels/level_341.json"), std::string::npos) << errors;
     EXPECT_FALSE(said("shows GameUI"));
 }
 

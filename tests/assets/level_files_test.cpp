@@ -19,7 +19,9 @@
 namespace quorvane {
 namespace {
 
-constexpr int kShipped = 20;
+constexpr int kShipped = 340;
+// Levels 1 to 20 show most kinds once each; the later ones bring their kinds in again one by one.
+constexpr int kFirstLater = 21;
 const char* const kKinds[] = {"Star", "Bird", "Sprite", "Animal", "Witch"};
 
 class LevelFiles : public testsupport::AppFixture {
@@ -195,6 +197,58 @@ TEST_F(LevelFiles, TheShippedLevelsHoldEveryKindALevelFileCanHold) {
     for (const auto& [kind, what] : fileKinds) {
         EXPECT_TRUE(held.count(kind)) << bubble_kinds::name(kind) << " (" << what << ") is in no shipped level";
     }
+}
+
+// The kinds a level shows besides its colours and its goal: what the board plays as its own
+// rule (a cell kind or a cover), each named once.
+std::set<int> specialsOf(const rapidjson::Value& data) {
+    // An animal's three cells are crystal as part of the animal.
+    std::set<Grid2D> animalCells;
+    GameManager* manager = GameManager::getInstance();
+    for (const rapidjson::Value& cell : data.GetArray()) {
+        const int on = JsonTool::GetInt(cell, "on", -1);
+        if (on != Bubble::Animal && on != Bubble::GrandpaCat && on != Bubble::GrandmaCat) continue;
+        const Grid2D at(JsonTool::GetInt(cell, "grid2d_x", 0), JsonTool::GetInt(cell, "grid2d_y", 0));
+        animalCells.insert({at, manager->findGrid2D(at, ZDirection::DownLeft, 1),
+                            manager->findGrid2D(at, ZDirection::DownRight, 1)});
+    }
+    std::set<int> kinds;
+    for (const rapidjson::Value& cell : data.GetArray()) {
+        const int type = JsonTool::GetInt(cell, "type", -1);
+        const int on = JsonTool::GetInt(cell, "on", -1);
+        const Grid2D at(JsonTool::GetInt(cell, "grid2d_x", 0), JsonTool::GetInt(cell, "grid2d_y", 0));
+        if (animalCells.count(at)) continue;
+        const bool goal = type == Bubble::Bird || type == Bubble::KittenYellow || type == Bubble::KittenBlue ||
+                          type == Bubble::Sprite || on == Bubble::Witch || on == Bubble::Animal ||
+                          on == Bubble::GrandpaCat || on == Bubble::GrandmaCat;
+        if (goal) continue;
+        if (type > Bubble::Pink) kinds.insert(type);
+        if (on != -1) kinds.insert(on);
+    }
+    return kinds;
+}
+
+TEST_F(LevelFiles, TheLaterLevelsBringTheirKindsInAFewAtATimeEachFirstWithoutTheOthers) {
+    GameManager* manager = GameManager::getInstance();
+    std::set<int> seen;
+    int introductions = 0;
+    for (int n = kFirstLater; n <= kShipped; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        ASSERT_TRUE(manager->gotoGame(n));
+        const std::set<int> kinds = specialsOf(manager->getLevelDoc()["data"]);
+        std::set<int> fresh;
+        for (int k : kinds) {
+            if (!seen.count(k)) fresh.insert(k);
+        }
+        if (fresh.empty()) continue;
+        ++introductions;
+        // A new kind comes alone: the kinds already met stay off its first level, and at most
+        // three of a family (the woods, the half covers) come together.
+        EXPECT_EQ(fresh, kinds) << bubble_kinds::name(*fresh.begin()) << " first comes with kinds already met";
+        EXPECT_LE(fresh.size(), 3u);
+        seen.insert(fresh.begin(), fresh.end());
+    }
+    EXPECT_GE(introductions, 15) << "the kinds come in one by one, not all at once";
 }
 
 TEST_F(LevelFiles, ALevelBeyondTheShippedOnesIsMissingAndChangesNothing) {

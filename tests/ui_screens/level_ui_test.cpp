@@ -54,7 +54,7 @@ TEST_F(LevelStart, EndlessHeartsSpendNoneAndTheLevelStartsOneAndAHalfSecondsAfte
 
 TEST_F(LevelStart, PlaySpendsOneHeartAndALevelThatCannotLoadGivesItBack) {
     setHearts(5, StateRunning);
-    LevelUI* ui = openLevel(30);  // no file for level 30 here
+    LevelUI* ui = openLevel(341);  // no file for level 341
     ASSERT_TRUE(press("PlayBtn"));
     EXPECT_EQ(storage->getHeart()->amount, 4);
     step(1.6f);
@@ -267,12 +267,12 @@ TEST_F(LevelStart, BackInsideALevelClearsBothChoicesAndGoesToTheHub) {
 
 TEST_F(LevelStart, BackIsIgnoredAfterPlayAndWhileAGuideRuns) {
     setHearts(3, StateRunning);
-    LevelUI* ui = openLevel(30);
+    LevelUI* ui = openLevel(341);
     ASSERT_TRUE(press("PlayBtn"));
     pressBack();
     EXPECT_EQ(ui->getUIState(), BusyState);
     EXPECT_NE(ui->getParent(), nullptr);
-    step(1.6f);  // level 30 cannot load: the screen comes back
+    step(1.6f);  // level 341 cannot load: the screen comes back
     ASSERT_EQ(ui->getUIState(), ReadyState);
     // A guide's overlay up: back does nothing.
     zone::Guide& guide = storage->getGuide(6);
