@@ -393,7 +393,7 @@ TEST(PlayArgs, FromTheStartScreenNeedsALevel) {
 }
 
 // From the level start screen to the screen the level ends on; the road's levels are small
-// fixtures whose one shot straight up wins (level 7) or spends the last shot (level 12).
+// fixtures whose one shot straight up wins (levels 7 and 8) or spends the last shot (level 12).
 class PlayFromStart : public PlayRun {
 protected:
     void SetUp() override {
@@ -451,16 +451,11 @@ TEST_F(PlayFromStart, AWonLevelGoesOnThroughTheTallyToTheSuccessScreen) {
     EXPECT_FALSE(said("not recorded")) << printed;
 }
 
-// The result line gives the score the level recorded last, the success screen's: on level 5 the
-// board that the win drops scores after the win has begun.
+// The result line gives the score the level recorded last, the success screen's: level 8's one
+// shot pops five of its top row, which wins, and the red bubbles still hanging beside them score
+// as the win drops them.
 TEST_F(PlayFromStart, TheResultOfAWonLevelIsTheScoreItRecordedLast) {
-    play::Options options;
-    options.level = 5;
-    options.fromStart = true;
-    options.automatic = true;
-    options.maxFrames = 60000;
-    options.saveDir = saveAt(5);
-    ASSERT_EQ(runPlay(options), play::kEnded);
+    ASSERT_EQ(runFromStart(8), play::kEnded);
     const int result = numberAfter("result: won", "score ");
     ASSERT_GT(result, 0) << printed;
     EXPECT_EQ(result, numberAfter("ends on SuccessUI", "score ")) << printed;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screen_list.h"
 #include "data/storage_data.h"
 #include "engine/audio_engine.h"
 #include "engine/file_utils.h"
@@ -111,17 +112,22 @@ TEST_F(Screens, TheFactoryMakesEachCodesClassFromItsLayout) {
     EXPECT_NE(dynamic_cast<GuideUI*>(manager->createUI(GuideFlag)), nullptr);
 }
 
-// A screen registered by a test under a code that has none; cleared again when it ends.
+// A screen registered by a test under a code whose own screen it takes away first; the game's
+// screens are registered again when it ends.
 class Registered : public Screens {
 protected:
     static constexpr UIFlag kCode = FarmFlag;
+    void SetUp() override {
+        Screens::SetUp();
+        SceneManager::registerScreen(kCode, nullptr);
+    }
     static std::string lastLayout;
     static BaseUI* make(const std::string& layout) {
         lastLayout = layout;
         return createScreen<TestScreen>("Plain");
     }
     void TearDown() override {
-        SceneManager::registerScreen(kCode, nullptr);
+        registerScreens();
         engine::setLogSink(nullptr);
         Screens::TearDown();
     }
