@@ -310,26 +310,32 @@ TEST_F(Waiting, ATimedMessageClosesAfterItsTime) {
     EXPECT_TRUE(stepUntil([this] { return requests().empty(); }));
 }
 
-TEST_F(Waiting, AnOpenEndedWaitEndsAfterTheLimitOrWhenTheGameComesBack) {
+// The bridges end their open-ended waits themselves (their own timeouts); the pop-up covers
+// until told, through a trip to the background, and an earlier timed close does not cut it.
+TEST_F(Waiting, AnOpenEndedWaitStaysUntilToldThroughTheBackground) {
     RequestUI* request = show("Paying", -1);
     ASSERT_NE(request, nullptr);
-    step(RequestUI::kWaitLimit - 1.0f);
-    EXPECT_NE(request->getUIState(), ExitState);
-    step(1.05f);
-    EXPECT_EQ(request->getUIState(), ExitState);
-    ASSERT_TRUE(stepUntil([this] { return requests().empty(); }));
-
-    request = show("Paying", -1);
-    step(1.0f);
+    step(95.3f);
     toBackground();
     toForeground();
-    EXPECT_EQ(request->getUIState(), ExitState);
-    ASSERT_TRUE(stepUntil([this] { return requests().empty(); }));
+    step(1.0f);
+    EXPECT_NE(request->getUIState(), ExitState);
+    show("ignored", 0);
+    ASSERT_TRUE(requests().empty());
+
+    request = show("Video failed", 2.0f);
+    step(1.0f);
+    EXPECT_EQ(show("Loading video", -1), request) << "a new wait takes the pop-up over";
+    step(5.0f);
+    EXPECT_NE(request->getUIState(), ExitState) << "the failed message's close no longer applies";
+    EXPECT_EQ(text(request), "Loading video");
 
     request = show("Reward received!", 1.0f);  // a timed message stays through a resume
     toBackground();
     toForeground();
     EXPECT_NE(request->getUIState(), ExitState);
+    step(1.05f);
+    EXPECT_EQ(request->getUIState(), ExitState);
 }
 
 TEST_F(Waiting, APopUpOnItsWayOutIsReplacedByAFreshOne) {
