@@ -58,7 +58,8 @@ struct RateCase {
     bool qualifiesAtAnswer;
     int answer;
     bool rated;
-    bool rewarded;
+    bool rewarded;             // the 400 gold granted by this rating
+    bool rewardedBefore = false;  // the player's "reward_rate" when the dialog opens
 };
 
 TEST_F(Dialogs, TheRatingDialogRecordsTheRatingAndGrantsTheRewardByTheAnswer) {
@@ -69,21 +70,23 @@ TEST_F(Dialogs, TheRatingDialogRecordsTheRatingAndGrantsTheRewardByTheAnswer) {
         {"rated, qualifies only at the answer", false, true, SocialManager::kRatedWithReward, true, true},
         {"back too soon", true, true, SocialManager::kNotRated, false, false},
         {"declined", true, true, SocialManager::kDeclined, false, false},
+        {"rated again, rewarded before", true, true, SocialManager::kRatedWithReward, true, false, true},
     };
     for (const RateCase& c : cases) {
         SCOPED_TRACE(c.what);
         storage->getPlayer()->rate = false;
-        storage->getPlayer()->reward_rate = false;
+        storage->getPlayer()->reward_rate = c.rewardedBefore;
         GameManager::getInstance()->clearItems();
         qualifyForTheRatingReward(c.qualifiesAtOpen);
+        const bool offered = c.qualifiesAtOpen && !c.rewardedBefore;  // the gold is shown
         RateUI* rate = openOverTitle<RateUI>(RateFlag);
         ASSERT_NE(rate, nullptr);
         engine::Node* gold = rate->getInfoPanel()->findChildByNameDepthFirst("Gold");
         auto* num = dynamic_cast<engine::ui::Text*>(rate->getInfoPanel()->findChildByNameDepthFirst("Num"));
         ASSERT_TRUE(gold && num);
-        EXPECT_EQ(gold->isVisible(), c.qualifiesAtOpen);
-        EXPECT_EQ(num->isVisible(), c.qualifiesAtOpen);
-        if (c.qualifiesAtOpen) {
+        EXPECT_EQ(gold->isVisible(), offered);
+        EXPECT_EQ(num->isVisible(), offered);
+        if (offered) {
             EXPECT_EQ(num->getString(), "400");
         }
 
@@ -95,7 +98,7 @@ TEST_F(Dialogs, TheRatingDialogRecordsTheRatingAndGrantsTheRewardByTheAnswer) {
         SocialManager::getInstance()->onRateCallback(c.answer);
         EXPECT_TRUE(closing(rate));
         EXPECT_EQ(storage->isRate(), c.rated);
-        EXPECT_EQ(storage->isRewardRate(), c.rewarded);
+        EXPECT_EQ(storage->isRewardRate(), c.rewarded || c.rewardedBefore);
         EXPECT_EQ(storage->getItemAmount(Gold), before + (c.rewarded ? 400 : 0));
         EXPECT_EQ(GameManager::getInstance()->getItems().size(), c.rewarded ? 1u : 0u);
         if (c.rewarded) {
