@@ -167,8 +167,10 @@ void AdsManager::onVideoTimeout(uint64_t serial) {
     // Kept for a late "earned": the same callback, the same owner, held while it is awaited.
     std::function<void(int)> callback = videoCallback_;
     const std::string placement = placement_;
-    engine::RefCounted* owner = videoOwner_.get();
     const bool ownerThere = videoOwner_.alive();
+    // Held through the answer only when it is still there: one that has gone must still be seen
+    // as gone by it.
+    engine::RefCounted* owner = ownerThere ? videoOwner_.get() : nullptr;
     if (owner) owner->retain();
     onVideoCallback(kVideoFailed);
     // A screen that asked again in its callback takes the next answer.

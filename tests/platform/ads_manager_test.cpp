@@ -266,18 +266,26 @@ TEST_F(Ads, AnEarnedAnswerAfterTheTimeoutReachesTheTimedOutRequestOnce) {
     EXPECT_EQ(answers, std::vector<int>{0});
     EXPECT_EQ(newer, std::vector<int>{1});
 
-    // The owner of a timed-out request that has gone hears nothing late either.
-    answers.clear();
-    engine::Node* screen = engine::Node::create();
-    scene()->addChild(screen);
-    ads()->showRewardedVideo("heart", [this](int r) { answers.push_back(r); }, screen);
-    step(AdsManager::kVideoTimeout + 0.25f);
-    EXPECT_EQ(answers, std::vector<int>{0});
-    screen->removeFromParent();
-    stepFrames(1);
-    hostAnswersVideo(1);
-    stepFrames(1);
-    EXPECT_EQ(answers, std::vector<int>{0});
+    // The owner of a timed-out request that has gone hears nothing late either, whether it went
+    // before the timeout or after it.
+    for (const bool beforeTheTimeout : {true, false}) {
+        SCOPED_TRACE(beforeTheTimeout);
+        answers.clear();
+        engine::Node* screen = engine::Node::create();
+        scene()->addChild(screen);
+        ads()->showRewardedVideo("heart", [this](int r) { answers.push_back(r); }, screen);
+        if (beforeTheTimeout) {
+            screen->removeFromParent();
+            stepFrames(1);
+        }
+        step(AdsManager::kVideoTimeout + 0.25f);
+        EXPECT_EQ(answers, beforeTheTimeout ? std::vector<int>{} : std::vector<int>{0});
+        if (!beforeTheTimeout) screen->removeFromParent();  // (the other has been let go by now)
+        stepFrames(1);
+        hostAnswersVideo(1);
+        stepFrames(1);
+        EXPECT_EQ(answers, beforeTheTimeout ? std::vector<int>{} : std::vector<int>{0});
+    }
 }
 
 TEST_F(Ads, ACallbackMayAskForTheNextVideo) {
