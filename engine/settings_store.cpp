@@ -498,7 +498,11 @@ void SettingsStore::setDoubleForKey(const std::string& key, double value) {
 }
 
 void SettingsStore::deleteValueForKey(const std::string& key) {
-    if (values_.erase(key)) changed_.insert(key);
+    auto it = values_.find(key);
+    if (it == values_.end()) return;
+    // Noted before the erase: the key may be the very one the entry holds.
+    changed_.insert(key);
+    values_.erase(it);
 }
 
 bool SettingsStore::flush() {

@@ -83,6 +83,18 @@ TEST_F(Settings, ValuesOfEveryTypeSurviveAReopen) {
     EXPECT_FALSE(again.loadFailed());
 }
 
+// The key passed may be the entry's own (the sanitizer build catches a use after the erase).
+TEST_F(Settings, AKeyCanBeDeletedByTheStoresOwnCopyOfIt) {
+    SettingsStore& store = SettingsStore::getInstance();
+    store.setStringForKey("a", "1");
+    store.setStringForKey("b", "2");
+    ASSERT_TRUE(store.flush());
+    store.deleteValueForKey(store.entries().rbegin()->first);
+    ASSERT_TRUE(store.flush());
+    reopen();
+    EXPECT_EQ(SettingsStore::getInstance().entries(), (std::map<std::string, std::string>{{"a", "1"}}));
+}
+
 TEST_F(Settings, MissingOrMistypedValuesGiveTheDefault) {
     SettingsStore& store = SettingsStore::getInstance();
     store.setStringForKey("word", "hello");
