@@ -182,11 +182,13 @@ void SettingsStore::load() {
         // beside the file holds changes of the file just kept aside.
         base_ = JournalBase();
         std::string ignored;
-        if (!writeRefused_ && files.readFile(journal, ignored) != FileUtils::ReadStatus::Missing &&
-            std::rename(journal.c_str(), (journal + ".broken").c_str()) != 0) {
+        if (writeRefused_ || files.readFile(journal, ignored) == FileUtils::ReadStatus::Missing) return;
+        if (std::rename(journal.c_str(), (journal + ".broken").c_str()) != 0) {
             writeRefused_ = true;
             log("settings: error: %s cannot be kept aside; the store will not write", journal.c_str());
+            return;
         }
+        journalKeptAside_ = true;
         return;
     }
     switch (files.readFile(journal, text)) {

@@ -348,9 +348,13 @@ TEST_F(Settings, AStoreThatStartsEmptyAfterABrokenFileIsWhatItsNextStartReads) {
         SettingsStore::setFilePath("");
         removeStoreFiles(path);
         writeRaw(c.text);
+        const std::string journal = "glimwick-journal 2 7 0123456789abcdef\n";  // the broken file's
+        ASSERT_TRUE(FileUtils::getInstance().writeStringToFile(journal, path + ".journal"));
         reopen();
         SettingsStore& store = SettingsStore::getInstance();
         ASSERT_TRUE(store.loadFailed());
+        EXPECT_TRUE(store.journalKeptAside());
+        EXPECT_EQ(readWhole(path + ".journal.broken"), journal) << "kept aside with its file";
         EXPECT_EQ(store.size(), 0u);
         store.setStringForKey("level_1", "won");
         ASSERT_TRUE(store.flush());
