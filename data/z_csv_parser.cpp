@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/file_utils.h"
+#include "engine/log.h"
 
 ZCsvParser* ZCsvParser::m_HCSVFile = nullptr;
 
@@ -111,16 +112,21 @@ std::vector<ZCsvParser::Record> ZCsvParser::parserCsvFile(const char* path) {
     std::vector<Record> records;
     openFile(path);
     if (rows_.size() < 3) return records;
-    // A record holds the fields its row holds, not one per column of the widest row: padding
-    // every row to one long line made a small file cost rows times that line.
-    const std::vector<std::string>& names = rows_[1];
-    static const std::string kNoName;
-    records.reserve(rows_.size() - 2);
+    const size_t columns = static_cast<size_t>(columnCount_);
+    const size_t count = rows_.size() - 2;
+    if (columns > kMaxPairs / count) {
+        engine::log("csv: %s has %zu columns and %zu records, more than the %zu fields a file may hold; it gives no records",
+                    path, columns, count, kMaxPairs);
+        return records;
+    }
+    std::vector<std::string> names = rows_[1];
+    names.resize(columns);
+    records.reserve(count);
     for (size_t r = 2; r < rows_.size(); ++r) {
         std::vector<std::string>& row = rows_[r];
         Record record;
-        record.reserve(row.size());
-        for (size_t c = 0; c < row.size(); ++c) record.emplace_back(c < names.size() ? names[c] : kNoName, row[c]);
+        record.reserve(columns);
+        for (size_t c = 0; c < columns; ++c) record.emplace_back(names[c], c < row.size() ? row[c] : std::string());
         records.push_back(std::move(record));
     }
     return records;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,8 +36,12 @@ public:
     // The first row whose field in column col is value; -1 when none.
     int findColsData(int col, const char* value);
     // Rows from the third on, keyed by the second row's names (the first row is a title): one
-    // pair per field of the row; a row's missing fields have no pair, its extra fields no name.
+    // pair per column, missing names and fields empty. A file whose records would hold more
+    // than kMaxPairs pairs gives none, and is logged.
     std::vector<Record> parserCsvFile(const char* path);
+    // The pairs the records of one file may hold (columns times records): a wide line over many
+    // short rows must not make a small file cost their product.
+    static constexpr size_t kMaxPairs = 1u << 18;
 
     int getColumnCount() const { return columnCount_; }
     size_t getRowCount() const { return rows_.size(); }

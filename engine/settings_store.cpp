@@ -1,9 +1,11 @@
 #include "engine/settings_store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/director.h"
 #include "engine/file_utils.h"
@@ -14,7 +16,9 @@ namespace engine {
 namespace {
 
 constexpr const char* kHeader = "glimwick-settings 1";
-constexpr const char* kJournalHeader = "glimwick-journal 1 ";
+// "glimwick-journal 2 <generation> <digest of the file's bytes, or - for no file>"; journals of
+// version 1 name only the generation.
+constexpr const char* kJournalStart = "glimwick-journal ";
 
 // FNV-1a over a record's lines: a record whose bytes were not all written does not match.
 uint64_t checksum(const char* data, size_t size) {
@@ -156,8 +160,10 @@ void SettingsStore::load() {
     switch (files.readFile(path_, text)) {
         case FileUtils::ReadStatus::Missing:
             break;  // a first start, or a store that lives in its journal so far
-        case FileUtils::ReadStatus::Read:
-            if (parse(text, values_, generation_)) {
+        case FileUtils::ReadStatus::Read: {
+            uint64_t generation = 0;
+            if (parse(text, values_, generation)) {
+                base_ = JournalBase::ofFile(text, generation);
                 fileBytes_ = text.size();
                 break;
             }
@@ -165,51 +171,126 @@ void SettingsStore::load() {
             loadFailed_ = true;
             setAside(path_, "does not parse; the store starts empty");
             break;
+        }
         case FileUtils::ReadStatus::Failed:
             loadFailed_ = true;
             setAside(path_, "cannot be read; the store starts empty");
             break;
     }
     if (loadFailed_) {
-        // Its changes apply to the file just kept aside.
+        // The store goes on as one without a file, which is what its next load finds; the journal
+        // beside the file holds changes of the file just kept aside.
+        base_ = JournalBase();
         std::string ignored;
-        if (!writeRefused_ && files.readFile(journal, ignored) != FileUtils::ReadStatus::Missing &&
-            std::rename(journal.c_str(), (journal + ".broken").c_str()) != 0) {
+        if (writeRefused_ || files.readFile(journal, ignored) == FileUtils::ReadStatus::Missing) return;
+        if (std::rename(journal.c_str(), (journal + ".broken").c_str()) != 0) {
             writeRefused_ = true;
             log("settings: error: %s cannot be kept aside; the store will not write", journal.c_str());
+            return;
         }
+        journalKeptAside_ = true;
         return;
     }
     switch (files.readFile(journal, text)) {
         case FileUtils::ReadStatus::Missing:
             break;
-        case FileUtils::ReadStatus::Read: {
-            journalBytes_ = replayJournal(text, generation_, values_);
-            if (journalBytes_ < text.size() && journalBytes_ != 0) {
-                // A flush that a crash cut short: the next append writes over it.
-                log("settings: %s ends with %zu bytes of an unfinished write; they are dropped", journal.c_str(),
-                    text.size() - journalBytes_);
+        case FileUtils::ReadStatus::Read:
+            switch (fitOf(text, base_)) {
+                case JournalFit::Belongs:
+                    journalBytes_ = replayJournal(text, base_, values_);
+                    if (journalBytes_ < text.size()) {
+                        // A flush that a crash cut short: the next append writes over it.
+                        log("settings: %s ends with %zu bytes of an unfinished write; they are dropped",
+                            journal.c_str(), text.size() - journalBytes_);
+                    }
+                    break;
+                case JournalFit::Unfinished:
+                    // Its first write was cut before its header was whole: nothing was committed.
+                    if (!text.empty()) {
+                        log("settings: %s holds only the start of a first write; the next write replaces it",
+                            journal.c_str());
+                    }
+                    break;
+                case JournalFit::OlderThanFile:
+                    journalKeptAside_ = true;
+                    setAside(journal, "is of an earlier generation than the file beside it (a fold left it); it is not applied");
+                    break;
+                case JournalFit::Foreign:
+                    journalKeptAside_ = true;
+                    setAside(journal, "does not belong to the file beside it; it is not applied");
+                    break;
             }
             break;
-        }
         case FileUtils::ReadStatus::Failed:
             loadFailed_ = true;
+            journalKeptAside_ = true;
             setAside(journal, "cannot be read; the store goes on without its latest changes");
             break;
     }
 }
 
+SettingsStore::JournalBase SettingsStore::JournalBase::ofFile(const std::string& text, uint64_t generation) {
+    JournalBase base;
+    base.generation = generation;
+    base.hasFile = true;
+    base.digest = checksum(text.data(), text.size());
+    return base;
+}
+
+SettingsStore::JournalFit SettingsStore::fitOf(const std::string& journal, const JournalBase& base) {
+    const size_t startBytes = std::char_traits<char>::length(kJournalStart);
+    const size_t end = journal.find('\n');
+    if (end == std::string::npos) {
+        // The header goes to the disk in one write with the first record: without a whole line
+        // this is a first write cut short, unless it is something else altogether.
+        const size_t n = std::min(journal.size(), startBytes);
+        return journal.compare(0, n, kJournalStart, n) == 0 ? JournalFit::Unfinished : JournalFit::Foreign;
+    }
+    if (end < startBytes || journal.compare(0, startBytes, kJournalStart) != 0) return JournalFit::Foreign;
+    // "<version> <generation>[ <file>]", one space apart.
+    std::vector<std::string> fields;
+    for (size_t at = startBytes;;) {
+        const size_t space = journal.find(' ', at);
+        const size_t stop = space == std::string::npos || space > end ? end : space;
+        fields.push_back(journal.substr(at, stop - at));
+        if (stop == end || fields.size() > 3) break;
+        at = stop + 1;
+    }
+    uint64_t generation = 0;
+    if (fields.size() < 2 || !parseCount(fields[1], generation)) return JournalFit::Foreign;
+    bool belongs = false;
+    if (fields[0] == "1" && fields.size() == 2) {
+        // The first format names the generation alone.
+        belongs = generation == base.generation;
+    } else if (fields[0] == "2" && fields.size() == 3) {
+        if (fields[2] == "-") {
+            belongs = generation == base.generation && !base.hasFile;
+        } else {
+            char digest[24];
+            std::snprintf(digest, sizeof(digest), "%016llx", static_cast<unsigned long long>(base.digest));
+            belongs = generation == base.generation && base.hasFile && fields[2] == digest;
+        }
+    } else {
+        return JournalFit::Foreign;
+    }
+    if (belongs) return JournalFit::Belongs;
+    return base.hasFile && generation < base.generation ? JournalFit::OlderThanFile : JournalFit::Foreign;
+}
+
 bool SettingsStore::readFiles(const std::string& path, std::map<std::string, std::string>& values) {
     FileUtils& files = FileUtils::getInstance();
     std::string text;
-    uint64_t generation = 0;
+    JournalBase base;
     values.clear();
     switch (files.readFile(path, text)) {
         case FileUtils::ReadStatus::Missing:
             break;
-        case FileUtils::ReadStatus::Read:
+        case FileUtils::ReadStatus::Read: {
+            uint64_t generation = 0;
             if (!parse(text, values, generation)) return false;
+            base = JournalBase::ofFile(text, generation);
             break;
+        }
         case FileUtils::ReadStatus::Failed:
             return false;
     }
@@ -217,8 +298,17 @@ bool SettingsStore::readFiles(const std::string& path, std::map<std::string, std
         case FileUtils::ReadStatus::Missing:
             return true;
         case FileUtils::ReadStatus::Read:
-            replayJournal(text, generation, values);
-            return true;
+            switch (fitOf(text, base)) {
+                case JournalFit::Belongs:
+                    replayJournal(text, base, values);
+                    return true;
+                case JournalFit::Unfinished:
+                case JournalFit::OlderThanFile:  // its changes are in the file
+                    return true;
+                case JournalFit::Foreign:
+                    return false;
+            }
+            return false;
         case FileUtils::ReadStatus::Failed:
             return false;
     }
@@ -293,16 +383,10 @@ bool SettingsStore::parse(const std::string& text, std::map<std::string, std::st
 // The journal: a header line naming the generation of the file it applies to, then records.
 // A record is its lines ("s\t<key>\t<value>" sets, "d\t<key>" deletes, escaped as in the file)
 // and a commit line "c <lines> <checksum of those lines in hex>".
-size_t SettingsStore::replayJournal(const std::string& text, uint64_t generation,
+size_t SettingsStore::replayJournal(const std::string& text, const JournalBase& base,
                                     std::map<std::string, std::string>& values) {
+    if (fitOf(text, base) != JournalFit::Belongs) return 0;
     const size_t headerEnd = text.find('\n');
-    if (headerEnd == std::string::npos) return 0;
-    const size_t prefix = std::char_traits<char>::length(kJournalHeader);
-    uint64_t named = 0;
-    if (text.compare(0, prefix, kJournalHeader) != 0 || !parseCount(text.substr(prefix, headerEnd - prefix), named) ||
-        named != generation) {
-        return 0;
-    }
     size_t sound = headerEnd + 1;
     size_t at = sound;
     std::string key, value;
@@ -416,7 +500,11 @@ void SettingsStore::setDoubleForKey(const std::string& key, double value) {
 }
 
 void SettingsStore::deleteValueForKey(const std::string& key) {
-    if (values_.erase(key)) changed_.insert(key);
+    auto it = values_.find(key);
+    if (it == values_.end()) return;
+    // Noted before the erase: the key may be the very one the entry holds.
+    changed_.insert(key);
+    values_.erase(it);
 }
 
 bool SettingsStore::flush() {
@@ -438,8 +526,17 @@ bool SettingsStore::append() {
     std::string record;
     record.reserve(64 + changed_.size() * 64);
     if (journalBytes_ == 0) {
-        record += kJournalHeader;
-        record += std::to_string(generation_);
+        // The file these records apply to, so that they are never read against another.
+        record += kJournalStart;
+        record += "2 ";
+        record += std::to_string(base_.generation);
+        if (base_.hasFile) {
+            char digest[24];
+            std::snprintf(digest, sizeof(digest), " %016llx", static_cast<unsigned long long>(base_.digest));
+            record += digest;
+        } else {
+            record += " -";
+        }
         record += '\n';
     }
     const size_t linesAt = record.size();
@@ -471,13 +568,14 @@ bool SettingsStore::fold() {
     // A new generation: the journal on disk names the old one and so applies to nothing, even if
     // a crash keeps it. Each attempt takes a number of its own, so that a journal is never read
     // against a file whose write it did not see.
-    const uint64_t next = generation_ + 1;
+    const uint64_t next = base_.generation + 1;
     const std::string text = serialize(values_, next);
-    generation_ = next;
+    base_.generation = next;
     if (!FileUtils::getInstance().writeStringToFile(text, path_)) {
         mustFold_ = true;
         return false;
     }
+    base_ = JournalBase::ofFile(text, next);
     mustFold_ = false;
     fileBytes_ = text.size();
     journalBytes_ = 0;

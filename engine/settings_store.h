@@ -13,14 +13,18 @@ namespace engine {
 //
 // It lives in two files of the writable folder: the whole store ("<file>", a generation of it)
 // and a journal beside it ("<file>.journal") to which each flush appends only the keys that
-// changed, synced to the disk. The load reads the file and replays the journal; when the journal
-// outgrows the file it is folded into a new generation of the file, written atomically. A crash
-// at any moment leaves the store as it was before the flush or after it, never in between.
+// changed, synced to the disk. The journal names the file it applies to (its generation and a
+// digest of its bytes, or no file at all). The load reads the file and replays the journal; when
+// the journal outgrows the file it is folded into a new generation of the file, written
+// atomically. A crash at any moment leaves the store as it was before the flush or after it,
+// never in between.
 //
 // Only a missing file is a first start. A file that does not parse or cannot be read is reported
 // once and kept aside as "<file>.broken" (its journal as "<file>.journal.broken"), and the store
-// starts empty; when it cannot be moved aside the store refuses to write, so that it is never
-// written over.
+// starts empty, as a store without a file, which is what its next load finds. A journal that
+// does not belong to the file beside it (or cannot be read) is reported and kept aside as
+// "<file>.journal.broken"; it is never applied to another file. When something cannot be moved
+// aside the store refuses to write, so that it is never written over.
 //
 // A flush asked for while a frame runs is written when that frame ends: a first start that
 // sets and flushes hundreds of keys in one frame writes once. A write that fails stays pending
@@ -71,11 +75,35 @@ public:
     size_t writeCount() const { return writes_; }
     // How many of those rewrote the whole file.
     size_t foldCount() const { return folds_; }
-    // True when the file existed but did not parse or could not be read.
+    // True when the file existed but did not parse or could not be read (or its journal could not
+    // be read).
     bool loadFailed() const { return loadFailed_; }
+    // True when the load kept a journal aside: it could not be read, or it did not belong to the
+    // file beside it.
+    bool journalKeptAside() const { return journalKeptAside_; }
+    // What the store holds now.
+    const std::map<std::string, std::string>& entries() const { return values_; }
     // Test seam: fold once the journal passes this many bytes (kJournalFloor or the file's size
     // by default; 0 goes back to that).
     void setJournalLimit(size_t bytes) { journalLimit_ = bytes; }
+
+    // The file a journal applies to: a generation of the file, with a digest of its bytes, or
+    // no file at all (generation 0).
+    struct JournalBase {
+        uint64_t generation = 0;
+        bool hasFile = false;
+        uint64_t digest = 0;
+        // The file of these bytes, which parse as that generation.
+        static JournalBase ofFile(const std::string& text, uint64_t generation);
+    };
+    // How a journal's header stands to a file.
+    enum class JournalFit {
+        Belongs,      // it was written against that file (or no file): its records apply
+        Unfinished,   // its first write was cut short before its header was whole: nothing in it
+        OlderThanFile,  // a generation before the file's: a fold left it behind
+        Foreign,      // another file's, or not a journal at all
+    };
+    static JournalFit fitOf(const std::string& journal, const JournalBase& base);
 
     // The file format, for tests and tools. A file of generation 0 has no generation on its
     // closing line.
@@ -83,12 +111,13 @@ public:
     static bool parse(const std::string& text, std::map<std::string, std::string>& values);
     static bool parse(const std::string& text, std::map<std::string, std::string>& values, uint64_t& generation);
     // What the files at `path` hold, as a load reads them but without touching them; false when
-    // the file or its journal is broken or cannot be read.
+    // the file or its journal is broken or cannot be read, or the journal is another file's (the
+    // values are then the file's alone).
     static bool readFiles(const std::string& path, std::map<std::string, std::string>& values);
-    // Replays a journal over values of the given generation: applies its whole records in order
-    // and stops at the first that is cut short or damaged. Answers the bytes that were sound
-    // (0 for a journal of another generation, which applies to nothing).
-    static size_t replayJournal(const std::string& text, uint64_t generation,
+    // Replays a journal over the values of the file it belongs to: applies its whole records in
+    // order and stops at the first that is cut short or damaged. Answers the bytes that were
+    // sound (0 for a journal that does not belong to that file, which applies to nothing).
+    static size_t replayJournal(const std::string& text, const JournalBase& base,
                                 std::map<std::string, std::string>& values);
 
 private:
@@ -104,7 +133,8 @@ private:
     std::map<std::string, std::string> values_;
     // Keys set or deleted since the last write.
     std::set<std::string> changed_;
-    uint64_t generation_ = 0;
+    // The file the journal applies to.
+    JournalBase base_;
     size_t fileBytes_ = 0;
     size_t journalBytes_ = 0;
     size_t journalLimit_ = 0;
@@ -113,6 +143,7 @@ private:
     bool mustFold_ = false;
     bool pendingFlush_ = false;
     bool loadFailed_ = false;
+    bool journalKeptAside_ = false;
     // A file that could not be moved aside: it is never written over.
     bool writeRefused_ = false;
     bool failing_ = false;

@@ -6,9 +6,13 @@ GLIMWICK_FUZZ_TARGET(csv) {
     const std::string path = fuzz::writeFile("fuzz.csv", data, size);
     ZCsvParser* csv = ZCsvParser::getInstance();
     size_t held = 0;
-    for (const ZCsvParser::Record& record : csv->parserCsvFile(path.c_str())) held += record.size();
-    // A record holds no more pairs than its row has fields, and no row more fields than bytes.
-    if (held > size + 1) fuzz::fail("csv", "records hold more fields than the file has bytes");
+    for (const ZCsvParser::Record& record : csv->parserCsvFile(path.c_str())) {
+        // One pair per column, whatever the row holds.
+        if (record.size() != static_cast<size_t>(csv->getColumnCount())) fuzz::fail("csv", "a record lacks columns");
+        held += record.size();
+    }
+    // However wide one line and however many short rows, the records stay within their bound.
+    if (held > ZCsvParser::kMaxPairs) fuzz::fail("csv", "records hold more pairs than a file may");
     for (unsigned row = 0; row < 3; ++row) (void)csv->getData(row, row);
     (void)csv->findColsData(0, csv->getData(0, 0));
     (void)csv->findColsData(csv->getColumnCount(), "");

@@ -15,6 +15,7 @@
 #include "game/game_manager.h"
 #include "platform/bridge_screens.h"
 #include "platform/host_inbox.h"
+#include "platform/iap_manager.h"
 #include "platform/remote_manager.h"
 #include "platform/stats_manager.h"
 
@@ -71,6 +72,21 @@ bool AdsManager::isNoAds() const { return quorvane::StorageData::getInstance()->
 void AdsManager::showRewardedVideo(const std::string& placement, std::function<void(int)> callback,
                                    engine::RefCounted* owner) {
     quorvane::BridgeScreens::showRequest(text("VideoLoading"), -1.0f);
+    // The next answer is this request's: a video still pending ends as failed, and the one that
+    // timed out can no longer be told apart from it.
+    std::function<void(int)> replaced = std::move(videoCallback_);
+    videoCallback_ = nullptr;
+    CallbackOwner replacedOwner;
+    replacedOwner.watch(videoOwner_.get());
+    videoOwner_.clear();
+    if (replaced) {
+        engine::log("ads: a new video request ends the %s video still waiting as failed", placement_.c_str());
+        if (placement_ == kGold) setGoldAmount(0);
+        if (placement_ == kRevive) setReviveAmount(0);
+        if (placement_ == kDouble) setDoubleAmount(0);
+        StatsManager::getInstance()->statsVideo(kVideoFailed, placement_);
+    }
+    forgetLateVideo();
     videoOwner_.watch(owner);
     videoCallback_ = std::move(callback);
     if (!videoCallback_) videoCallback_ = [](int) {};  // a request without a callback still waits
@@ -78,10 +94,14 @@ void AdsManager::showRewardedVideo(const std::string& placement, std::function<v
     StatsManager::getInstance()->statsVideo(kVideoRequested, placement);
     armVideoTimeout();
     engine::HostCall::callStaticVoid(kHostClass, "jniShowRewardedVideoAds", RemoteManager::getInstance()->getAds());
+    if (replaced) answer(std::move(replaced), replacedOwner, kVideoFailed);
 }
 
 void AdsManager::onVideoCallback(int result) {
-    if (!videoCallback_) return;
+    if (!videoCallback_) {
+        onLateVideo(result);
+        return;
+    }
     cancelVideoTimeout();
     const bool known = result == kVideoFailed || result == kVideoEarned || result == kVideoCancelled;
     switch (result) {
@@ -109,14 +129,43 @@ void AdsManager::onVideoCallback(int result) {
     // Cleared before the call: the callback may ask for the next video.
     std::function<void(int)> callback = std::move(videoCallback_);
     videoCallback_ = nullptr;
+    answer(std::move(callback), videoOwner_, result);
+}
+
+void AdsManager::answer(std::function<void(int)> callback, CallbackOwner& owner, int result) {
     // A screen that went while the video played hears nothing; one still there is held
     // through the call, since it may close itself in it.
-    engine::RefCounted* owner = videoOwner_.get();
-    const bool heard = videoOwner_.alive();
-    if (owner) owner->retain();
-    videoOwner_.clear();
-    if (heard) callback(result);
-    if (owner) owner->release();
+    engine::RefCounted* held = owner.get();
+    const bool heard = owner.alive();
+    if (held) held->retain();
+    owner.clear();
+    if (heard && callback) callback(result);
+    if (held) held->release();
+}
+
+void AdsManager::onLateVideo(int result) {
+    if (!lateCallback_) return;
+    if (result != kVideoEarned) {
+        // Its screen heard "failed" at the timeout already.
+        engine::log("ads: a late answer %d to the %s video changes nothing", result, latePlacement_.c_str());
+        forgetLateVideo();
+        return;
+    }
+    engine::log("ads: the %s video that timed out was earned after all; it is granted", latePlacement_.c_str());
+    // The waiting pop-up of a purchase under way is not cut short; when it closes it shows what
+    // was granted meanwhile.
+    if (!IapManager::getInstance()->isPurchasing()) quorvane::BridgeScreens::showRequest(text("VideoSuccess"), 0.2f);
+    StatsManager::getInstance()->statsVideo(result, latePlacement_);
+    latePlacement_.clear();
+    std::function<void(int)> callback = std::move(lateCallback_);
+    lateCallback_ = nullptr;
+    answer(std::move(callback), lateOwner_, result);
+}
+
+void AdsManager::forgetLateVideo() {
+    lateCallback_ = nullptr;
+    latePlacement_.clear();
+    lateOwner_.clear();
 }
 
 void AdsManager::armVideoTimeout() {
@@ -124,14 +173,31 @@ void AdsManager::armVideoTimeout() {
     const uint64_t serial = ++videoSerial_;
     director->getScheduler()->schedule(
         [serial](float) {
-            AdsManager* ads = gAds;
-            if (!ads) return;
-            ads->cancelVideoTimeout();
-            if (ads->videoSerial_ != serial || !ads->videoCallback_) return;
-            engine::log("ads: no answer to the %s video; it ends as failed", ads->placement_.c_str());
-            ads->onVideoCallback(kVideoFailed);
+            if (AdsManager* ads = gAds) ads->onVideoTimeout(serial);
         },
         this, kVideoTimeout, 0, 0.0f, false, kTimeoutKey);
+}
+
+void AdsManager::onVideoTimeout(uint64_t serial) {
+    cancelVideoTimeout();
+    if (videoSerial_ != serial || !videoCallback_) return;
+    engine::log("ads: no answer to the %s video; it ends as failed", placement_.c_str());
+    // Kept for a late "earned": the same callback, the same owner, held while it is awaited.
+    std::function<void(int)> callback = videoCallback_;
+    const std::string placement = placement_;
+    const bool ownerThere = videoOwner_.alive();
+    // Held through the answer only when it is still there: one that has gone must still be seen
+    // as gone by it.
+    engine::RefCounted* owner = ownerThere ? videoOwner_.get() : nullptr;
+    if (owner) owner->retain();
+    onVideoCallback(kVideoFailed);
+    // A screen that asked again in its callback takes the next answer.
+    if (!videoCallback_ && ownerThere) {
+        lateCallback_ = std::move(callback);
+        latePlacement_ = placement;
+        lateOwner_.watch(owner);
+    }
+    if (owner) owner->release();
 }
 
 void AdsManager::cancelVideoTimeout() {

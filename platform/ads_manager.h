@@ -21,7 +21,10 @@ class StoreVideo;
 //
 // The host's answers come through the exported native callbacks and act on the main loop at
 // the next frame, never on the thread that delivered them. A rewarded video that gets no
-// answer ends as failed after kVideoTimeout seconds, so the waiting pop-up never stays up.
+// answer ends as failed after kVideoTimeout seconds, so the waiting pop-up never stays up; an
+// "earned" that comes for it later is still delivered, once, to its callback (whose screen
+// keeps it or, gone, keeps what was earned). A new request answers one still pending as failed,
+// so that no screen is left waiting for an answer that would go to another.
 class AdsManager {
 public:
     static constexpr const char* kHostClass = "org/vantorix/cpp/AdsManager";
@@ -68,12 +71,13 @@ public:
     void onInitRemote() {}
     void onLog(const std::string&) {}
 
-    // Shows the waiting pop-up, replaces the pending callback (an earlier one is dropped
-    // uncalled), reports the request and asks the host for a video on the network of the roll.
+    // Shows the waiting pop-up, replaces the pending callback (an earlier one is answered as
+    // failed), reports the request and asks the host for a video on the network of the roll.
     // With an owner (the asking screen), the callback is not called once the owner has gone.
     void showRewardedVideo(const std::string& placement, std::function<void(int)> callback,
                            engine::RefCounted* owner = nullptr);
-    // The host's answer; nothing at all without a pending video.
+    // The host's answer. Without a pending video, only an "earned" for the video that timed
+    // out last acts (once); anything else does nothing at all.
     void onVideoCallback(int result);
     void onInterstitialCallback(int) {}
     // A level end: kinds 0 (fail) and 1 (success) count; the count trigger decides.
@@ -98,6 +102,8 @@ public:
     // Whether a video waits for its answer, and its placement.
     bool isVideoPending() const { return static_cast<bool>(videoCallback_); }
     const std::string& getPlacement() const { return placement_; }
+    // Whether a video that timed out may still be answered as earned.
+    bool isLateVideoAwaited() const { return static_cast<bool>(lateCallback_); }
 
     virtual int getInterstitialAmount() const { return interstitialAmount_; }
     virtual void setInterstitialAmount(int value) { interstitialAmount_ = value; }
@@ -116,10 +122,20 @@ private:
     AdsManager() = default;
     void armVideoTimeout();
     void cancelVideoTimeout();
+    void onVideoTimeout(uint64_t serial);
+    void onLateVideo(int result);
+    void forgetLateVideo();
+    // Calls a callback whose owner is watched by `owner`, unless the owner has gone; the owner
+    // is let go and held through the call (a screen may close itself in it).
+    static void answer(std::function<void(int)> callback, CallbackOwner& owner, int result);
 
     std::string placement_;
     std::function<void(int)> videoCallback_;
     CallbackOwner videoOwner_;
+    // The video that timed out last, answered as failed, whose "earned" may still come.
+    std::string latePlacement_;
+    std::function<void(int)> lateCallback_;
+    CallbackOwner lateOwner_;
     std::function<void(int)> interstitialCallback_;
     int reviveThreshold_ = 2;
     int goldThreshold_ = 0;

@@ -19,6 +19,7 @@
 #include "platform/ads_manager.h"
 #include "platform/bridge_screens.h"
 #include "platform/host_inbox.h"
+#include "platform/host_text.h"
 #include "platform/stats_manager.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
@@ -102,27 +103,30 @@ void IapManager::onPay(const std::string& key, std::function<void(int)> callback
     owner_.watch(owner);
     callback_ = std::move(callback);
     current_ = &it->second;
-    // A new purchase of the product that timed out takes over its answer.
-    if (current_->sku == abandonedSku_) abandonedSku_.clear();
+    // A new purchase of a product that timed out takes over its answer.
+    abandoned_.erase(current_->sku);
     quorvane::BridgeScreens::showRequest(text("Paying"), -1.0f);
     StatsManager::getInstance()->statsIap(key, kPayRequested, "purchasing");
     armPayTimeout();
     engine::HostCall::callStaticVoid(kPayClass, "jniOnPay", current_->sku);
 }
 
-void IapManager::onPayCallback(const std::string& sku, int state, const std::string& message) {
+void IapManager::onPayCallback(const std::string& sku, int state, const std::string& hostMessage) {
+    // Shown on screen and sent back with the analytics: bounded whatever the host sent.
+    const std::string message = HostText::forScreen(hostMessage);
     if (!current_ || current_->sku != sku) {
-        // A success for the purchase that timed out was paid for: it is still granted, once.
-        if (state == kPaySuccess && !abandonedSku_.empty() && sku == abandonedSku_) {
-            abandonedSku_.clear();
-            if (const Iap::Purchase* late = findBySku(sku)) {
+        // A purchase that timed out is settled by its first answer: a success was paid for and
+        // is still granted, once.
+        if (abandoned_.erase(sku) != 0) {
+            const Iap::Purchase* late = findBySku(sku);
+            if (state == kPaySuccess && late) {
                 StatsManager::getInstance()->statsIap(late->key, state, message);
                 if (grant(late->key)) quorvane::BridgeScreens::showGetItem(quorvane::SceneManager::kTopZ);
             }
             return;
         }
-        if (sku == abandonedSku_) abandonedSku_.clear();
-        engine::log("iap: an answer for %s, which is not the purchase in progress, is dropped", sku.c_str());
+        engine::log("iap: an answer for %s, which is not the purchase in progress, is dropped",
+                    HostText::forLog(sku).c_str());
         return;
     }
     const std::string key = current_->key;
@@ -132,6 +136,7 @@ void IapManager::onPayCallback(const std::string& sku, int state, const std::str
     scheduler()->unschedule(kTimeoutKey, this);
     current_ = nullptr;
     showResult(state, message, granted, takeCallback());
+    grantMissedAfterPurchase();
 }
 
 void IapManager::onPayCallback(const std::string& json) {
@@ -227,11 +232,12 @@ void IapManager::armPayTimeout() {
 void IapManager::onPayTimeout(uint64_t serial) {
     if (serial != paySerial_ || !current_) return;
     engine::log("iap: no answer for %s; the purchase ends", current_->key.c_str());
-    abandonedSku_ = current_->sku;
+    abandoned_.insert(current_->sku);
     current_ = nullptr;
     std::function<void(int)> callback = takeCallback();
     quorvane::BridgeScreens::showRequest(std::string(), 0.0f);
     if (callback) callback(kPayFailed);
+    grantMissedAfterPurchase();
 }
 
 // --- the catalogue -----------------------------------------------------------------------------
@@ -269,6 +275,10 @@ void IapManager::onMissPayCallback(const std::string& sku) {
     }
 }
 
+void IapManager::grantMissedAfterPurchase() {
+    if (!missedToGrant_.empty() && saveLoaded()) grantMissed();
+}
+
 void IapManager::watchForLoad() {
     if (scheduler()->isScheduled(kLoadKey, this)) return;
     scheduler()->schedule(
@@ -287,15 +297,20 @@ void IapManager::grantMissed() {
     for (const std::string& sku : skus) {
         const Iap::Purchase* product = findBySku(sku);
         if (!product) {
-            engine::log("iap: a missed purchase of unknown %s is dropped", sku.c_str());
+            engine::log("iap: a missed purchase of unknown %s is dropped", HostText::forLog(sku).c_str());
             continue;
         }
-        if (current_ && current_->sku == sku) continue;  // its own answer grants it
+        if (current_ && current_->sku == sku) {
+            // Its own answer may grant it; if that purchase fails or times out, the report does.
+            missedToGrant_.push_back(sku);
+            continue;
+        }
         if (grantedThisRun_.count(sku)) {
             engine::log("iap: %s was granted already; the missed report is dropped", sku.c_str());
             continue;
         }
-        if (sku == abandonedSku_) abandonedSku_.clear();
+        // Granted now: a late answer of a purchase of it that timed out does not grant it again.
+        abandoned_.erase(sku);
         StatsManager::getInstance()->statsIap(product->key, kPaySuccess, "missed");
         any = grant(product->key) || any;
     }

@@ -23,9 +23,10 @@ class RefCounted;
 // An answer acts on the main loop at the next frame. For the purchase in progress it grants
 // and saves at once; only what the screen shows (the item pop-up, the message, the caller's
 // callback) waits kResultDelay. A purchase that gets no matching answer ends after kPayTimeout;
-// a success that arrives later for it is still granted. Purchases the host reports as missed
-// are granted once the save has loaded. No product is granted twice for one answer or report,
-// whatever order or repetition the callbacks come in.
+// a success that arrives later for it is still granted, for every product that timed out.
+// Purchases the host reports as missed are granted once the save has loaded (and, for the
+// product being bought, once that purchase has ended without granting it). No product is
+// granted twice for one answer or report, whatever order or repetition the callbacks come in.
 class IapManager {
 public:
     static constexpr const char* kPayClass = "org/vantorix/cpp/IapManager";
@@ -100,6 +101,8 @@ private:
     void armPayTimeout();
     void onPayTimeout(uint64_t serial);
     void grantMissed();
+    // The missed reports held back while their product's purchase ran.
+    void grantMissedAfterPurchase();
     void watchForLoad();
 
     std::function<void(int)> callback_;
@@ -113,7 +116,7 @@ private:
     int packageAmount_ = 0;
 
     uint64_t paySerial_ = 0;        // names the purchase a timeout belongs to
-    std::string abandonedSku_;      // the purchase that timed out; a late success still grants
+    std::set<std::string> abandoned_;  // store ids of purchases that timed out; a late success still grants
     std::vector<std::string> missedToGrant_;
     std::set<std::string> grantedThisRun_;  // store ids granted since launch, by either path
 };

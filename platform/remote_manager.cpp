@@ -59,8 +59,14 @@ void RemoteManager::fetchRemoteConfig(const std::string& key) {
 }
 
 void RemoteManager::fetchCallback(const std::string& /*key*/, const std::string& json) {
+    if (json.size() > kMaxAnswerBytes) {
+        engine::log("remote: the configuration is too long (%zu bytes, at most %zu); the values stay", json.size(),
+                    kMaxAnswerBytes);
+        return;
+    }
     rapidjson::Document doc;
-    doc.Parse(json.data(), json.size());
+    // Iterative: however deep the text nests, the parse does not grow the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
     if (doc.HasParseError() || !doc.IsObject()) {
         engine::log("remote: the configuration does not parse; the values stay");
         return;

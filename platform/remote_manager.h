@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The advertising settings the host can change remotely (org/vantorix/cpp/RemoteManager):
@@ -19,6 +20,8 @@ public:
     static constexpr int kMaxRatio = 100;
     static constexpr int kMaxLevelTrigger = 100000;
     static constexpr int kMaxTimesTrigger = 1000;
+    // The longest answer read; five small integers need a few hundred bytes.
+    static constexpr size_t kMaxAnswerBytes = 64 * 1024;
 
     // Network codes of getAds.
     static constexpr int kAdmob = 0;
@@ -39,8 +42,8 @@ public:
     // Asks the host for a remote entry (the title screen asks for "ads_config").
     void fetchRemoteConfig(const std::string& key);
     // The host's answer: the key is not looked at; each known member that is an integer within
-    // its range replaces its value. A text that does not parse, is not an object, or holds a
-    // value out of range changes that much nothing and is logged.
+    // its range replaces its value. A text longer than kMaxAnswerBytes, one that does not parse
+    // or is not an object, or a value out of range changes that much nothing and is logged.
     void fetchCallback(const std::string& key, const std::string& json);
 
     // The network of one request: a roll of 0 to 99 tested against the AdMob, then Facebook,

@@ -82,7 +82,7 @@ void RateUI::initWidgets() {
     rewardGold = kRewardGold;
     engine::Node* gold = below(infoPanel, "Gold");
     auto* num = dynamic_cast<engine::ui::Text*>(below(infoPanel, "Num"));
-    if (SocialManager::getInstance()->isRewardRate()) {
+    if (isRewardDue()) {
         char text[16];
         std::snprintf(text, sizeof text, "%d", rewardGold);
         if (num) num->setString(text);
@@ -90,6 +90,11 @@ void RateUI::initWidgets() {
         if (gold) gold->setVisible(false);
         if (num) num->setVisible(false);
     }
+}
+
+bool RateUI::isRewardDue() {
+    // Once per player: the saved "reward_rate" says it was given.
+    return !StorageData::getInstance()->isRewardRate() && SocialManager::getInstance()->isRewardRate();
 }
 
 void RateUI::onTouchKeyBack() {
@@ -117,7 +122,7 @@ void RateUI::onRateResult(int result) {
     if (result != 1 && result != 11) return;
     StorageData* storage = StorageData::getInstance();
     storage->setRate(true);
-    if (!SocialManager::getInstance()->isRewardRate()) return;
+    if (!isRewardDue()) return;
     storage->setRewardRate(true);
     GameManager::getInstance()->addItem(Gold, rewardGold, kGoldSource);
     SceneManager::getInstance()->showGetItemUI(kGetItemZ);

@@ -31,7 +31,7 @@ public:
     void onTEnd(engine::ui::Widget* widget) override;
 };
 
-// The rating request, with a gold reward for players who qualify.
+// The rating request, with a gold reward for players who qualify, given once per player.
 class RateUI : public BaseUI {
 public:
     static constexpr int kRewardGold = 400;
@@ -52,6 +52,8 @@ protected:
     int rewardGold = kRewardGold;
 
 private:
+    // The player qualifies now and has not had the reward yet.
+    static bool isRewardDue();
     // The answer may come after the dialog has gone (the loading screen removes every screen).
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -2,9 +2,6 @@
 
 #include "engine/ui_layout.h"
 #include "engine/director.h"
-#include "engine/event.h"
-#include "engine/event_dispatcher.h"
-#include "engine/event_listener.h"
 #include "engine/skeletal_armature.h"
 #include "engine/skeletal_factory.h"
 #include "engine/text.h"
@@ -28,40 +25,12 @@ bool is(const engine::ui::Widget* widget, const char* name) { return UITool::isE
 
 // --- RequestUI ---------------------------------------------------------------------------------
 
-RequestUI::~RequestUI() {
-    if (foregroundListener_) {
-        if (engine::Director* director = engine::Director::peekInstance()) {
-            director->getEventDispatcher()->removeEventListener(foregroundListener_);
-        }
-        foregroundListener_->release();
-        foregroundListener_ = nullptr;
-    }
-}
-
 void RequestUI::initWidgets() {
     BaseUI::initWidgets();
     engine::Node* panel = below(centerPanel, "InfoPanel");
     loadNode = below(panel, "LoadNode");
     infoText = dynamic_cast<engine::ui::Text*>(below(panel, "Info"));
     UITool::playAnimation(kPayLoadFile, "load", loadNode, nullptr, true);
-}
-
-void RequestUI::onEnterTransitionCallback() {
-    BaseUI::onEnterTransitionCallback();
-    if (foregroundListener_) return;
-    // Back from the background (the host's video or store page), an open-ended wait is over:
-    // whatever answer follows shows a pop-up of its own.
-    engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
-    foregroundListener_ =
-        events->addCustomEventListener(engine::kEventComeToForeground, [this](engine::CustomEvent*) { onComeToForeground(); });
-    if (foregroundListener_) foregroundListener_->retain();
-}
-
-void RequestUI::onComeToForeground() {
-    if (!waiting_ || getUIState() == ExitState || !getParent()) return;
-    waiting_ = false;
-    unschedule(kDelayExitKey);
-    onExitUI("exit");
 }
 
 void RequestUI::updateInfo(const std::string& text, float time) {
@@ -72,7 +41,12 @@ void RequestUI::updateInfo(const std::string& text, float time) {
     }
     if (infoText) infoText->setString(text);
     waiting_ = time < 0.0f;
-    scheduleOnce([this](float dt) { delayExit(dt); }, waiting_ ? kWaitLimit : time, kDelayExitKey);
+    if (waiting_) {
+        // An earlier timed message's close no longer applies: this wait lasts until told.
+        unschedule(kDelayExitKey);
+        return;
+    }
+    scheduleOnce([this](float dt) { delayExit(dt); }, time, kDelayExitKey);
 }
 
 void RequestUI::delayExit(float) {

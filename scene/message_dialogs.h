@@ -5,7 +5,6 @@
 #include "scene/base_ui.h"
 
 namespace engine {
-class EventListener;
 namespace skeletal {
 class ArmatureDisplay;
 }
@@ -18,23 +17,19 @@ namespace quorvane {
 
 // The waiting pop-up, shown while the host works on a video or a purchase and for short
 // notices. Only the screen manager shows it (SceneManager::showRequestUI), one for everyone.
-// The back key cannot close it.
+// The back key cannot close it. An open-ended wait is the bridge's to end: it covers its
+// request for as long as the bridge waits (which has a timeout of its own), also after a trip
+// to the background, so that the screen behind is never busy with nothing on it.
 class RequestUI : public BaseUI {
 public:
     static constexpr const char* kPayLoadFile = "prefabs/PayLoadNode.csb";
-    // An open-ended wait (time -1) gives up after this long: a host that never answers must
-    // not leave the game behind a pop-up that nothing closes.
-    static constexpr float kWaitLimit = 30.0f;
     static constexpr int kGetItemZ = 1000;
 
-    ~RequestUI() override;
     void initWidgets() override;
-    void onEnterTransitionCallback() override;
     void onTouchKeyBack() override {}
 
-    // time -1: shows the text until told otherwise (or the wait limit, or the game coming back
-    // from the background); 0: off the stack at once, no clip, the text unset; above 0: shows
-    // the text and closes after that many seconds.
+    // time -1: shows the text until told otherwise; 0: off the stack at once, no clip, the
+    // text unset; above 0: shows the text and closes after that many seconds.
     void updateInfo(const std::string& text, float time);
     // Closes, or hands over to the item pop-up when the game manager has items to show.
     void delayExit(float dt);
@@ -47,9 +42,7 @@ protected:
     engine::ui::Text* infoText = nullptr;
 
 private:
-    void onComeToForeground();
     bool waiting_ = false;  // shown with time -1
-    engine::EventListener* foregroundListener_ = nullptr;
 };
 
 // The purchase message: the host's text with a confirm and an exit button.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/file_utils.h"
+#include "engine/log.h"
 
 namespace {
 
@@ -92,27 +93,48 @@ TEST_F(CsvFile, OutOfRangeFieldsAreEmptyAndLookupsMissWithMinusOne) {
     EXPECT_EQ(csv->findColsData(0, "x"), -1);
 }
 
-TEST_F(CsvFile, RecordsAreKeyedByTheSecondLine) {
+TEST_F(CsvFile, EveryRecordHasAPairForEveryColumn) {
     const std::string path = write("records.csv", "Level 1\nid,name\n7,cat\n8\n9,dog,extra\n");
     const std::vector<ZCsvParser::Record> records = ZCsvParser::getInstance()->parserCsvFile(path.c_str());
     using Pairs = ZCsvParser::Record;
     ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0], (Pairs{{"id", "7"}, {"name", "cat"}}));
-    EXPECT_EQ(records[1], (Pairs{{"id", "8"}}));
+    // The widest row has three fields: the names row lacks the third name, short rows their fields.
+    EXPECT_EQ(records[0], (Pairs{{"id", "7"}, {"name", "cat"}, {"", ""}}));
+    EXPECT_EQ(records[1], (Pairs{{"id", "8"}, {"name", ""}, {"", ""}}));
     EXPECT_EQ(records[2], (Pairs{{"id", "9"}, {"name", "dog"}, {"", "extra"}}));
 
     const std::string one = write("one.csv", "title\nid,name\n7,cat\n");
     EXPECT_EQ(ZCsvParser::getInstance()->parserCsvFile(one.c_str()),
               (std::vector<Pairs>{{{"id", "7"}, {"name", "cat"}}}));
-    // One wide line does not make every other row as wide.
-    const std::string wide = write("wide.csv", "title\nid\n" + std::string(5000, ',') + "\n7\n8\n");
-    const std::vector<Pairs> wideRecords = ZCsvParser::getInstance()->parserCsvFile(wide.c_str());
-    ASSERT_EQ(wideRecords.size(), 3u);
-    EXPECT_EQ(wideRecords[0].size(), 5001u);
-    EXPECT_EQ(wideRecords[1], (Pairs{{"id", "7"}}));
-    EXPECT_EQ(wideRecords[2], (Pairs{{"id", "8"}}));
     const std::string header = write("header.csv", "title\nid,name\n");
     EXPECT_TRUE(ZCsvParser::getInstance()->parserCsvFile(header.c_str()).empty());
+}
+
+// A file's records hold columns times records pairs: a wide line over many short rows would make
+// a small file cost that product, so a file past the bound is refused, and says why.
+TEST_F(CsvFile, AFileOfMorePairsThanTheBoundIsRefused) {
+    using Pairs = ZCsvParser::Record;
+    const size_t columns = 5001;
+    const size_t within = ZCsvParser::kMaxPairs / columns;  // records that fit: the wide one and short ones
+    std::string rows;
+    for (size_t i = 1; i < within; ++i) rows += "7\n";
+    const std::string fits = write("wide.csv", "title\nid\n" + std::string(columns - 1, ',') + "\n" + rows);
+    const std::vector<Pairs> records = ZCsvParser::getInstance()->parserCsvFile(fits.c_str());
+    ASSERT_EQ(records.size(), within);
+    for (const Pairs& record : records) ASSERT_EQ(record.size(), columns);
+    EXPECT_EQ(records[1][0], (std::pair<std::string, std::string>{"id", "7"}));
+    EXPECT_EQ(records[1][columns - 1], (std::pair<std::string, std::string>{"", ""}));
+
+    std::vector<std::string> lines;
+    engine::LogSink previous = engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    const std::string past = write("wider.csv", "title\nid\n" + std::string(columns - 1, ',') + "\n" + rows + "8\n");
+    EXPECT_TRUE(ZCsvParser::getInstance()->parserCsvFile(past.c_str()).empty());
+    engine::setLogSink(previous);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(past), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(std::to_string(ZCsvParser::kMaxPairs)), std::string::npos) << lines[0];
+    EXPECT_EQ(ZCsvParser::getInstance()->getRowCount(), within + 3) << "its rows are still read";
+    EXPECT_GT((within + 1) * columns, ZCsvParser::kMaxPairs);
 }
 
 TEST_F(CsvFile, MissingOrEmptyFileReadsNothingAndDropsTheLastFile) {

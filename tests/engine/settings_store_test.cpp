@@ -83,6 +83,18 @@ TEST_F(Settings, ValuesOfEveryTypeSurviveAReopen) {
     EXPECT_FALSE(again.loadFailed());
 }
 
+// The key passed may be the entry's own (the sanitizer build catches a use after the erase).
+TEST_F(Settings, AKeyCanBeDeletedByTheStoresOwnCopyOfIt) {
+    SettingsStore& store = SettingsStore::getInstance();
+    store.setStringForKey("a", "1");
+    store.setStringForKey("b", "2");
+    ASSERT_TRUE(store.flush());
+    store.deleteValueForKey(store.entries().rbegin()->first);
+    ASSERT_TRUE(store.flush());
+    reopen();
+    EXPECT_EQ(SettingsStore::getInstance().entries(), (std::map<std::string, std::string>{{"a", "1"}}));
+}
+
 TEST_F(Settings, MissingOrMistypedValuesGiveTheDefault) {
     SettingsStore& store = SettingsStore::getInstance();
     store.setStringForKey("word", "hello");
@@ -232,7 +244,7 @@ TEST_F(Settings, AFlushAppendsOnlyWhatChangedAndTheJournalFoldsWhenItOutgrowsThe
     const size_t before = readWhole(store.getJournalPath()).size();
     store.setIntegerForKey("counter", 7);
     ASSERT_TRUE(store.flush());
-    EXPECT_LT(readWhole(store.getJournalPath()).size() - before, 64u) << "one key's worth, not the store";
+    EXPECT_LT(readWhole(store.getJournalPath()).size() - before, 96u) << "one key's worth, not the store";
     store.deleteValueForKey("level_3");
     ASSERT_TRUE(store.flush());
 
@@ -268,6 +280,8 @@ TEST_F(Settings, AJournalLeftBehindByAFoldAppliesToNothing) {
     EXPECT_EQ(SettingsStore::getInstance().getStringForKey("a"), "new");
     EXPECT_EQ(SettingsStore::getInstance().getStringForKey("b"), "new");
     EXPECT_FALSE(SettingsStore::getInstance().loadFailed());
+    EXPECT_TRUE(SettingsStore::getInstance().journalKeptAside()) << "kept aside, not dropped unseen";
+    EXPECT_EQ(readWhole(path + ".journal.broken"), oldJournal);
 }
 
 TEST_F(Settings, ACutOrDamagedJournalRecordIsDroppedAndTheNextFlushWritesOverIt) {
@@ -305,11 +319,171 @@ TEST_F(Settings, HostileJournalsApplyNothingBeyondTheirSoundRecords) {
     std::map<std::string, std::string> values{{"k", "v"}};
     const char* texts[] = {"", "glimwick-journal 1 7\ns\tk\tx\n", "glimwick-journal 2 0\n", "garbage\n",
                            "glimwick-journal 1 0\nx\tk\nc 1 0000000000000000\n", "glimwick-journal 1 0\nc 0\n",
-                           "glimwick-journal 1 99999999999999999999999\n"};
+                           "glimwick-journal 1 99999999999999999999999\n", "glimwick-journal 2 0 - extra\n",
+                           "glimwick-journal 2 0 -\ns\tk\tx\n", "glimwick-journal 3 0 -\n", "glimwick-journal 2 0  -\n"};
     for (const char* text : texts) {
         std::map<std::string, std::string> copy = values;
-        SettingsStore::replayJournal(text, 0, copy);
+        SettingsStore::replayJournal(text, SettingsStore::JournalBase(), copy);
         EXPECT_EQ(copy, values) << text;
+    }
+}
+
+// A file that reaches its closing line but does not parse (a wrong count, bytes after the end)
+// or is cut short: the store starts empty, and what it writes from then on is what the next
+// start reads, through its journal and through a fold.
+TEST_F(Settings, AStoreThatStartsEmptyAfterABrokenFileIsWhatItsNextStartReads) {
+    const std::string sound = SettingsStore::serialize({{"a", "1"}}, 9);
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a wrong count, with a generation", "glimwick-settings 1\na\t1\nend 2 7\n"},
+        {"a wrong count, without a generation", "glimwick-settings 1\na\t1\nend 3\n"},
+        {"bytes after the closing line", sound + "x"},
+        {"cut short", sound.substr(0, sound.size() - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsStore::setFilePath("");
+        removeStoreFiles(path);
+        writeRaw(c.text);
+        const std::string journal = "glimwick-journal 2 7 0123456789abcdef\n";  // the broken file's
+        ASSERT_TRUE(FileUtils::getInstance().writeStringToFile(journal, path + ".journal"));
+        reopen();
+        SettingsStore& store = SettingsStore::getInstance();
+        ASSERT_TRUE(store.loadFailed());
+        EXPECT_TRUE(store.journalKeptAside());
+        EXPECT_EQ(readWhole(path + ".journal.broken"), journal) << "kept aside with its file";
+        EXPECT_EQ(store.size(), 0u);
+        store.setStringForKey("level_1", "won");
+        ASSERT_TRUE(store.flush());
+        EXPECT_EQ(onDisk(path).at("level_1"), "won");
+        reopen();
+        EXPECT_FALSE(SettingsStore::getInstance().loadFailed());
+        EXPECT_FALSE(SettingsStore::getInstance().journalKeptAside());
+        EXPECT_EQ(SettingsStore::getInstance().getStringForKey("level_1"), "won");
+        // And once the journal is folded into a file of its own.
+        SettingsStore::getInstance().setJournalLimit(1);
+        SettingsStore::getInstance().setStringForKey("level_2", "won");
+        ASSERT_TRUE(SettingsStore::getInstance().flush());
+        reopen();
+        EXPECT_EQ(SettingsStore::getInstance().getStringForKey("level_1"), "won");
+        EXPECT_EQ(SettingsStore::getInstance().getStringForKey("level_2"), "won");
+        EXPECT_EQ(readWhole(path + ".broken"), c.text) << "the broken file is kept as it was";
+    }
+}
+
+// A journal applies only to the file it was written against (its generation and bytes, or no
+// file); any other is reported and kept aside, and the store goes on from the file.
+TEST_F(Settings, AJournalThatDoesNotBelongToTheFileBesideItIsKeptAsideAndReported) {
+    // Journals written by real stores, each holding "j" = "journal".
+    auto journalOf = [this](const std::function<void(SettingsStore&)>& before) {
+        SettingsStore::setFilePath("");
+        removeStoreFiles(path);
+        reopen();
+        SettingsStore& store = SettingsStore::getInstance();
+        before(store);
+        store.setJournalLimit(0);
+        store.setStringForKey("j", "journal");
+        EXPECT_TRUE(store.flush());
+        const std::string journal = readWhole(store.getJournalPath());
+        SettingsStore::setFilePath("");
+        return journal;
+    };
+    const std::string withoutFile = journalOf([](SettingsStore&) {});
+    const std::string ofGenerationOne = journalOf([](SettingsStore& store) {
+        store.setJournalLimit(1);
+        store.setStringForKey("f", "folded");
+        EXPECT_TRUE(store.flush());  // folded: file of generation 1
+    });
+    std::string oldFormat = withoutFile;  // a journal that names a generation alone
+    oldFormat.replace(0, oldFormat.find('\n'), "glimwick-journal 1 7");
+    struct Case {
+        const char* name;
+        std::string file;  // empty: none
+        std::string journal;
+    };
+    const Case cases[] = {
+        {"a store's own journal beside a file of the format without a generation",
+         SettingsStore::serialize({{"f", "file"}}), withoutFile},
+        {"another file's journal of the same generation", SettingsStore::serialize({{"f", "file"}}, 1),
+         ofGenerationOne},
+        {"a journal of a later generation than the file", SettingsStore::serialize({{"f", "file"}}), ofGenerationOne},
+        {"a journal of a file that is gone", "", ofGenerationOne},
+        {"a journal naming a generation no file has", "", oldFormat},
+        {"a journal left by a fold", SettingsStore::serialize({{"f", "file"}}, 2), ofGenerationOne},
+        {"not a journal", SettingsStore::serialize({{"f", "file"}}, 1), "garbage\nmore\n"},
+    };
+    std::vector<std::string> logged;
+    LogSink previous = setLogSink([&](const std::string& line) { logged.push_back(line); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsStore::setFilePath("");
+        removeStoreFiles(path);
+        if (!c.file.empty()) writeRaw(c.file);
+        ASSERT_TRUE(FileUtils::getInstance().writeStringToFile(c.journal, path + ".journal"));
+        std::map<std::string, std::string> values;
+        SettingsStore::readFiles(path, values);
+        EXPECT_EQ(values.count("j"), 0u);
+        logged.clear();
+        reopen();
+        SettingsStore& store = SettingsStore::getInstance();
+        EXPECT_FALSE(store.hasKey("j")) << "not applied";
+        EXPECT_EQ(store.getStringForKey("f"), c.file.empty() ? "" : "file");
+        EXPECT_TRUE(store.journalKeptAside());
+        EXPECT_FALSE(store.loadFailed()) << "the file itself is sound";
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find(".journal.broken"), std::string::npos) << logged[0];
+        EXPECT_EQ(readWhole(path + ".journal.broken"), c.journal) << "kept as it was";
+        // The store writes a journal of its own, which the next start reads.
+        store.setStringForKey("next", "1");
+        ASSERT_TRUE(store.flush());
+        reopen();
+        EXPECT_EQ(SettingsStore::getInstance().getStringForKey("next"), "1");
+        EXPECT_FALSE(SettingsStore::getInstance().journalKeptAside());
+    }
+    setLogSink(previous);
+}
+
+// Journals in the first format, which name the file's generation alone, still apply to a file
+// of that generation (or to no file, for generation 0); a first write cut before its header was
+// whole holds nothing and is written over.
+TEST_F(Settings, FirstFormatJournalsStillApplyAndACutFirstWriteIsWrittenOver) {
+    SettingsStore& store = SettingsStore::getInstance();
+    store.setStringForKey("j", "journal");
+    ASSERT_TRUE(store.flush());
+    std::string journal = readWhole(store.getJournalPath());
+    SettingsStore::setFilePath("");
+    const std::string records = journal.substr(journal.find('\n'));
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string journal;
+        bool applies;
+    };
+    const Case cases[] = {
+        {"no file, generation 0", "", "glimwick-journal 1 0" + records, true},
+        {"a file of generation 3", SettingsStore::serialize({{"f", "file"}}, 3), "glimwick-journal 1 3" + records, true},
+        {"a first write cut in its header", SettingsStore::serialize({{"f", "file"}}, 3), "glimwick-jour", false},
+        {"an empty journal", "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsStore::setFilePath("");
+        removeStoreFiles(path);
+        if (!c.file.empty()) writeRaw(c.file);
+        ASSERT_TRUE(FileUtils::getInstance().writeStringToFile(c.journal, path + ".journal"));
+        reopen();
+        SettingsStore& again = SettingsStore::getInstance();
+        EXPECT_EQ(again.hasKey("j"), c.applies);
+        EXPECT_FALSE(again.journalKeptAside());
+        EXPECT_FALSE(again.loadFailed());
+        again.setStringForKey("next", "1");
+        ASSERT_TRUE(again.flush());
+        reopen();
+        EXPECT_EQ(SettingsStore::getInstance().getStringForKey("next"), "1");
+        EXPECT_EQ(SettingsStore::getInstance().hasKey("j"), c.applies);
     }
 }
 

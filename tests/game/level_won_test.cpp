@@ -29,6 +29,27 @@ protected:
         if (display) display->onUpdate(kFrame);
     }
     std::string stored(const std::string& key) { return engine::SettingsStore::getInstance().getStringForKey(key, ""); }
+    // Level 1 from its board's build to the win: one shot straight up, a green bubble that
+    // matches nothing, wins it.
+    void playToTheWin() {
+        ASSERT_TRUE(gm_->gotoGame(1));
+        model_ = PlayBoard::create();
+        scene_->addChild(model_);
+        display = RecordingDisplay::create(&calls);
+        ui_ = display;
+        scene_->addChild(display);
+        gm_->setGameModel(model_);
+        gm_->setGameUI(display);
+        gm_->setGameState(game::SetUp);
+        ASSERT_TRUE(stepUntil([this] { return gm_->getGameState() == game::Enter; }));
+        gm_->setGameState(game::LoadShot);
+        ASSERT_TRUE(stepUntil([this] { return gm_->getGameState() == game::Ready; }));
+        engine::Director::getInstance()->queueTouchBegan(0, aimPoint(90.0f));
+        frames(1);
+        engine::Director::getInstance()->queueTouchEnded(0, aimPoint(90.0f));
+        const bool won = stepUntil([this] { return gm_->getGameState() == game::WinAnimation; });
+        ASSERT_TRUE(won) << gm_->getGameState() << " used " << gm_->gameInfo.used;
+    }
 
     CallLog calls;
     RecordingDisplay* display = nullptr;
@@ -37,25 +58,8 @@ protected:
 TEST_F(LevelWon, TheSaveHoldsTheWinOnceAndASecondStartReadsItBack) {
     const int pool = storage()->getFlowerRoom()->star;
     ASSERT_EQ(storage()->getUnlockLevel(), 1);
-    ASSERT_TRUE(gm_->gotoGame(1));
-    model_ = PlayBoard::create();
-    scene_->addChild(model_);
-    display = RecordingDisplay::create(&calls);
-    ui_ = display;
-    scene_->addChild(display);
-    gm_->setGameModel(model_);
-    gm_->setGameUI(display);
-    gm_->setGameState(game::SetUp);
-    ASSERT_TRUE(stepUntil([this] { return gm_->getGameState() == game::Enter; }));
-    gm_->setGameState(game::LoadShot);
-    ASSERT_TRUE(stepUntil([this] { return gm_->getGameState() == game::Ready; }));
-
-    // One shot, straight up: a green bubble that matches nothing.
-    engine::Director::getInstance()->queueTouchBegan(0, aimPoint(90.0f));
-    frames(1);
-    engine::Director::getInstance()->queueTouchEnded(0, aimPoint(90.0f));
-    const bool won = stepUntil([this] { return gm_->getGameState() == game::WinAnimation; });
-    ASSERT_TRUE(won) << gm_->getGameState() << " used " << gm_->gameInfo.used;
+    playToTheWin();
+    if (HasFatalFailure()) return;
     EXPECT_EQ(gm_->gameInfo.used, 1);
     EXPECT_EQ(gm_->gameInfo.score, 500);  // the shot left, counted by the animation's start
     // The win is in the settings file before the animation has shown a frame of it.
@@ -93,6 +97,35 @@ TEST_F(LevelWon, TheSaveHoldsTheWinOnceAndASecondStartReadsItBack) {
     EXPECT_EQ(storage()->getLevel(2).state, StateUnlocked);
     EXPECT_EQ(storage()->getFlowerRoom()->star, pool + 3);
     EXPECT_EQ(storage()->getPlayer()->pass_level, 1);
+}
+
+// A settings file that reaches its closing line but does not parse is kept aside and the store
+// starts empty: a level won from there is still won at the next start.
+TEST_F(LevelWon, AWinAfterABrokenSettingsFileIsReadBackByTheNextStart) {
+    engine::SettingsStore::getInstance().flush();
+    resetServices();
+    engine::SettingsStore::setFilePath("");
+    removeFiles();
+    // A wrong count, with a generation on its closing line.
+    const std::string broken = "glimwick-settings 1\nlevel_1\t{}\nend 2 7\n";
+    ASSERT_TRUE(engine::FileUtils::getInstance().writeStringToFile(broken, path_));
+    loadSave();
+    ASSERT_TRUE(engine::SettingsStore::getInstance().loadFailed());
+    ASSERT_EQ(storage()->getUnlockLevel(), 1);
+
+    playToTheWin();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(storage()->getLevel(1).star, 1);
+
+    loadSave();
+    EXPECT_FALSE(engine::SettingsStore::getInstance().loadFailed());
+    EXPECT_EQ(storage()->getLevel(1).star, 1) << "level 1 is won";
+    EXPECT_EQ(storage()->getUnlockLevel(), 2);
+    EXPECT_EQ(storage()->getLevel(2).state, StateUnlocked);
+    std::string kept;
+    engine::FileUtils::getInstance().readFile(path_ + ".broken", kept);
+    EXPECT_EQ(kept, broken);
+    std::remove((path_ + ".broken").c_str());
 }
 
 }  // namespace

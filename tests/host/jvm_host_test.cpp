@@ -30,7 +30,8 @@ namespace {
 struct Jvm {
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
-    std::string error;  // why there is none
+    bool noJdk = false;  // the build found no JDK: the only reason to skip
+    std::string error;   // why there is none, or why its classes do not bind
 };
 
 struct Native {
@@ -80,6 +81,7 @@ Jvm& jvm() {
         Jvm j;
         const std::string classes = GLIMWICK_JAVA_CLASSES;
         if (classes.empty()) {
+            j.noJdk = true;
             j.error = "no JDK with javac was found when this was built, so there are no Java stand-ins to run";
             return j;
         }
@@ -149,7 +151,11 @@ class RealJvm : public testsupport::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        if (!jvm().error.empty() || !jvm().env) GTEST_SKIP() << "No JVM for this test: " << jvm().error;
+        if (jvm().noJdk) GTEST_SKIP() << "No JVM for this test: " << jvm().error;
+        // With a JDK, a JVM that does not start or a native that does not bind is a failure of
+        // the host's interface, never a reason to skip.
+        ASSERT_NE(jvm().env, nullptr) << jvm().error;
+        ASSERT_TRUE(jvm().error.empty()) << jvm().error;
         env = jvm().env;
         host = std::make_unique<CheckedJniHost>(env);
         engine::HostCall::setHost(host.get());

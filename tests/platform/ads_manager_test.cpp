@@ -162,9 +162,20 @@ TEST_F(Ads, HostFaultsEndInAUsableScreenWithAtMostOneAnswer) {
              t.stepFrames(1);
          },
          {42}},
-        {"answer after the timeout",
+        {"earned after the timeout: delivered once",
          [](Ads& t) {
              t.step(AdsManager::kVideoTimeout + 0.5f);
+             hostAnswersVideo(1);
+             t.stepFrames(1);
+             hostAnswersVideo(1);
+             t.stepFrames(1);
+         },
+         {0, 1}},
+        {"cancelled after the timeout, then earned",
+         [](Ads& t) {
+             t.step(AdsManager::kVideoTimeout + 0.5f);
+             hostAnswersVideo(2);
+             t.stepFrames(1);
              hostAnswersVideo(1);
              t.stepFrames(1);
          },
@@ -198,15 +209,83 @@ TEST_F(Ads, HostFaultsEndInAUsableScreenWithAtMostOneAnswer) {
     }
 }
 
-TEST_F(Ads, ASecondRequestReplacesTheFirstsCallback) {
+TEST_F(Ads, ASecondRequestAnswersTheFirstAsFailed) {
     std::vector<int> first;
-    ads()->showRewardedVideo("heart", [&first](int r) { first.push_back(r); });
+    ads()->setReviveAmount(3);
+    ads()->showRewardedVideo("revive", [&first](int r) { first.push_back(r); });
     request("daily");
+    EXPECT_EQ(first, std::vector<int>{0}) << "its screen is not left waiting";
+    EXPECT_EQ(ads()->getReviveAmount(), 0);
+    EXPECT_TRUE(requestStaysUp()) << "the second request is covered";
+    EXPECT_EQ(ads()->getPlacement(), "daily");
+    const auto stats = statsCalls("jniStatsVideo");
+    ASSERT_EQ(stats.size(), 3u);
+    EXPECT_EQ(stats[1].args[0].asInt(), 0);
+    EXPECT_EQ(stats[1].args[1].asString(), "revive");
+    EXPECT_EQ(stats[2].args[0].asInt(), 5);
+    EXPECT_EQ(stats[2].args[1].asString(), "daily");
     hostAnswersVideo(1);
     stepFrames(1);
-    EXPECT_TRUE(first.empty());
+    EXPECT_EQ(first, std::vector<int>{0});
     EXPECT_EQ(answers, std::vector<int>{1});
     EXPECT_EQ(statsCalls("jniStatsVideo").back().args[1].asString(), "daily");
+}
+
+// A video that timed out is answered "failed"; an "earned" that still comes for it is the
+// player's, once, unless a newer request has taken the host's next answer.
+TEST_F(Ads, AnEarnedAnswerAfterTheTimeoutReachesTheTimedOutRequestOnce) {
+    request("heart");
+    step(AdsManager::kVideoTimeout + 0.25f);
+    ASSERT_EQ(answers, std::vector<int>{0});
+    EXPECT_FALSE(ads()->isVideoPending());
+    EXPECT_TRUE(ads()->isLateVideoAwaited());
+    shown.clear();
+    hostAnswersVideo(1);
+    stepFrames(1);
+    EXPECT_EQ(answers, (std::vector<int>{0, 1}));
+    ASSERT_NE(lastRequest(), nullptr);
+    EXPECT_EQ(lastRequest()->text, text("VideoSuccess"));
+    EXPECT_FLOAT_EQ(lastRequest()->seconds, 0.2f);
+    EXPECT_EQ(statsCalls("jniStatsVideo").back().args[0].asInt(), 1);
+    EXPECT_FALSE(ads()->isLateVideoAwaited());
+    hostAnswersVideo(1);
+    stepFrames(1);
+    EXPECT_EQ(answers, (std::vector<int>{0, 1}));
+
+    // A newer request takes the next answer: the timed-out one hears nothing more.
+    answers.clear();
+    std::vector<int> newer;
+    request("heart");
+    step(AdsManager::kVideoTimeout + 0.25f);
+    ads()->showRewardedVideo("daily", [&newer](int r) { newer.push_back(r); });
+    EXPECT_FALSE(ads()->isLateVideoAwaited());
+    hostAnswersVideo(1);
+    stepFrames(1);
+    hostAnswersVideo(1);
+    stepFrames(1);
+    EXPECT_EQ(answers, std::vector<int>{0});
+    EXPECT_EQ(newer, std::vector<int>{1});
+
+    // The owner of a timed-out request that has gone hears nothing late either, whether it went
+    // before the timeout or after it.
+    for (const bool beforeTheTimeout : {true, false}) {
+        SCOPED_TRACE(beforeTheTimeout);
+        answers.clear();
+        engine::Node* screen = engine::Node::create();
+        scene()->addChild(screen);
+        ads()->showRewardedVideo("heart", [this](int r) { answers.push_back(r); }, screen);
+        if (beforeTheTimeout) {
+            screen->removeFromParent();
+            stepFrames(1);
+        }
+        step(AdsManager::kVideoTimeout + 0.25f);
+        EXPECT_EQ(answers, beforeTheTimeout ? std::vector<int>{} : std::vector<int>{0});
+        if (!beforeTheTimeout) screen->removeFromParent();  // (the other has been let go by now)
+        stepFrames(1);
+        hostAnswersVideo(1);
+        stepFrames(1);
+        EXPECT_EQ(answers, beforeTheTimeout ? std::vector<int>{} : std::vector<int>{0});
+    }
 }
 
 TEST_F(Ads, ACallbackMayAskForTheNextVideo) {

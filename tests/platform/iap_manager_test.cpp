@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "engine/host_call.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "scene/singleton_scene.h"
 #include "game/game_manager.h"
+#include "platform/host_text.h"
 #include "scene/scene_manager.h"
 #include "tests/platform/bridge_fixture.h"
 
@@ -303,6 +305,151 @@ TEST_F(Purchases, HostFaultsEndInAUsableScreenWithAtMostOneGrant) {
         answer("org.vantorix.glimwick.gold200", 2, "");
         step(0.5f);
         EXPECT_EQ(answers, std::vector<int>{2});
+    }
+}
+
+// Every purchase the host reports as paid is granted exactly once in a run, whatever the order
+// of its answers, timeouts and missed-purchase reports.
+TEST_F(Purchases, EveryPaidPurchaseIsGrantedOnceWhateverTheOrderOfAnswers) {
+    const std::string x = kGold500Sku;                      // 500 gold
+    const std::string y = "org.vantorix.glimwick.gold200";  // 200 gold
+    auto timeOut = [](Purchases& t, const char* key) {
+        t.buy(key);
+        t.step(IapManager::kPayTimeout + 0.5f);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Purchases&)> run;
+        int gold;
+    };
+    const std::vector<Case> cases = {
+        {"two time out, the first's success comes first",
+         [&](Purchases& t) {
+             timeOut(t, "Gold500");
+             timeOut(t, "Gold200");
+             t.answer(x, 1, "");
+             t.answer(y, 1, "");
+             t.step(0.5f);
+         },
+         700},
+        {"two time out, the second's success comes first",
+         [&](Purchases& t) {
+             timeOut(t, "Gold500");
+             timeOut(t, "Gold200");
+             t.answer(y, 1, "");
+             t.step(0.5f);
+             t.answer(x, 1, "");
+             t.answer(x, 1, "");
+             t.step(0.5f);
+         },
+         700},
+        {"timed out, failed late, then a success",
+         [&](Purchases& t) {
+             timeOut(t, "Gold500");
+             t.answer(x, 0, "");
+             t.answer(x, 1, "");
+             t.step(0.5f);
+         },
+         0},
+        {"reported missed while its purchase runs, which then fails",
+         [&](Purchases& t) {
+             t.buy("Gold500");
+             t.reportMissed(x);
+             t.step(0.5f);
+             t.answer(x, 0, "");
+             t.step(0.5f);
+         },
+         500},
+        {"reported missed while its purchase runs, which then succeeds",
+         [&](Purchases& t) {
+             t.buy("Gold500");
+             t.reportMissed(x);
+             t.step(0.5f);
+             t.answer(x, 1, "");
+             t.step(0.5f);
+         },
+         500},
+        {"reported missed while its purchase runs, which times out and succeeds late",
+         [&](Purchases& t) {
+             t.buy("Gold500");
+             t.reportMissed(x);
+             t.step(IapManager::kPayTimeout + 0.5f);
+             t.answer(x, 1, "");
+             t.step(0.5f);
+         },
+         500},
+        {"reported missed while another product's purchase runs",
+         [&](Purchases& t) {
+             t.buy("Gold200");
+             t.reportMissed(x);
+             t.step(0.5f);
+             t.answer(y, 2, "");
+             t.step(0.5f);
+         },
+         500},
+        {"two time out, the first reported missed, then both succeed late",
+         [&](Purchases& t) {
+             timeOut(t, "Gold500");
+             timeOut(t, "Gold200");
+             t.reportMissed(x);
+             t.step(0.5f);
+             t.answer(x, 1, "");
+             t.answer(y, 1, "");
+             t.step(0.5f);
+         },
+         700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A run of its own: what one case granted does not hide another's grant.
+        IapManager::destroyInstance();
+        IapManager::getInstance()->onInit();
+        const int before = gold();
+        c.run(*this);
+        EXPECT_EQ(gold(), before + c.gold);
+        EXPECT_FALSE(iap()->isPurchasing());
+        EXPECT_FALSE(requestStaysUp());
+    }
+}
+
+// A store id of megabytes is logged as a few dozen bytes, a message of millions of characters
+// is shown (and reported) as a few hundred, cut between characters.
+TEST_F(Purchases, HostTextsAreBoundedWhereLoggedAndShown) {
+    std::vector<std::string> lines;
+    engine::LogSink previous = engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    const std::string hugeSku(4u << 20, 'x');
+    answer(hugeSku + "\nforged line", 1, "");
+    reportMissed(hugeSku);
+    iap()->onPayCallback(R"({"key":")" + hugeSku + R"(","state":1})");
+    step(0.5f);
+    engine::setLogSink(previous);
+    ASSERT_GE(lines.size(), 3u);
+    for (const std::string& line : lines) {
+        EXPECT_LE(line.size(), 200u);
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+    }
+
+    std::string message;
+    for (int i = 0; i < (8 << 20) / 3; ++i) message += "\xe2\x9d\xa4";  // a 3-byte character
+    for (const int state : {1, 0}) {
+        SCOPED_TRACE(state);
+        shown.clear();
+        host.calls.clear();
+        buy("Gold200");
+        answer("org.vantorix.glimwick.gold200", state, message);
+        step(0.5f);
+        size_t texts = 0;
+        for (const BridgeScreens::Shown& s : shown) {
+            if (s.text.empty() || s.text == text("Paying")) continue;
+            ++texts;
+            EXPECT_LE(s.text.size(), HostText::kShownBytes);
+            EXPECT_EQ(s.text.compare(0, 6, "\xe2\x9d\xa4\xe2\x9d\xa4"), 0);
+            EXPECT_EQ(s.text.substr(s.text.size() - 6), "\xe2\x9d\xa4...") << "cut between characters";
+        }
+        EXPECT_EQ(texts, state == 0 ? 2u : 1u) << "the pop-up, and the message screen for a failure";
+        const auto stats = host.named("jniStatsIap");
+        ASSERT_FALSE(stats.empty());
+        EXPECT_LE(stats.back().args[2].asString().size(), HostText::kShownBytes);
     }
 }
 

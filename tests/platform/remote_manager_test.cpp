@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <pthread.h>
+
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "engine/host_call.h"
+#include "engine/log.h"
 #include "tests/platform/bridge_fixture.h"
 
 extern "C" JNIEXPORT void JNICALL Java_org_vantorix_cpp_RemoteManager_nativeFetchCallback(JNIEnv*, jclass, jstring,
@@ -129,6 +133,47 @@ TEST_F(Remote, TheHostsAnswerActsAtTheNextFrame) {
     stepFrames(1);
     EXPECT_EQ(engine::HostCall::pendingMainLoopTasks(), 0u);
     EXPECT_EQ(values().times, 1);
+}
+
+// Runs the work on a thread with a stack of a phone's secondary threads (1 MB).
+void onSmallStack(std::function<void()> work) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 1u << 20);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+        (*static_cast<std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// The answer is outside input: deep nesting does not reach the stack, and a text past the bound
+// is not read at all.
+TEST_F(Remote, DeepAnswersAreReadWithoutRecursionAndHugeOnesNotAtAll) {
+    std::vector<std::string> lines;
+    engine::LogSink previous = engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+    onSmallStack([this, &deep] { remote()->fetchCallback("ads_config", "{\"times_trigger\": 3, \"x\": " + deep + "}"); });
+    EXPECT_EQ(values().times, 3) << "read whole, without recursion";
+
+    std::string huge = R"({"times_trigger": 7, "pad": ")";
+    huge += std::string(RemoteManager::kMaxAnswerBytes, 'p');
+    huge += "\"}";
+    remote()->fetchCallback("ads_config", huge);
+    EXPECT_EQ(values().times, 3) << "past the bound";
+    engine::setLogSink(previous);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("too long"), std::string::npos) << lines.back();
+
+    std::string bounded = R"({"times_trigger": 7, "pad": ")";
+    bounded += std::string(RemoteManager::kMaxAnswerBytes - bounded.size() - 2, 'p');
+    bounded += "\"}";
+    ASSERT_EQ(bounded.size(), RemoteManager::kMaxAnswerBytes);
+    remote()->fetchCallback("ads_config", bounded);
+    EXPECT_EQ(values().times, 7) << "at the bound";
 }
 
 }  // namespace

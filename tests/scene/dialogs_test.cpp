@@ -58,7 +58,8 @@ struct RateCase {
     bool qualifiesAtAnswer;
     int answer;
     bool rated;
-    bool rewarded;
+    bool rewarded;             // the 400 gold granted by this rating
+    bool rewardedBefore = false;  // the player's "reward_rate" when the dialog opens
 };
 
 TEST_F(Dialogs, TheRatingDialogRecordsTheRatingAndGrantsTheRewardByTheAnswer) {
@@ -69,21 +70,23 @@ TEST_F(Dialogs, TheRatingDialogRecordsTheRatingAndGrantsTheRewardByTheAnswer) {
         {"rated, qualifies only at the answer", false, true, SocialManager::kRatedWithReward, true, true},
         {"back too soon", true, true, SocialManager::kNotRated, false, false},
         {"declined", true, true, SocialManager::kDeclined, false, false},
+        {"rated again, rewarded before", true, true, SocialManager::kRatedWithReward, true, false, true},
     };
     for (const RateCase& c : cases) {
         SCOPED_TRACE(c.what);
         storage->getPlayer()->rate = false;
-        storage->getPlayer()->reward_rate = false;
+        storage->getPlayer()->reward_rate = c.rewardedBefore;
         GameManager::getInstance()->clearItems();
         qualifyForTheRatingReward(c.qualifiesAtOpen);
+        const bool offered = c.qualifiesAtOpen && !c.rewardedBefore;  // the gold is shown
         RateUI* rate = openOverTitle<RateUI>(RateFlag);
         ASSERT_NE(rate, nullptr);
         engine::Node* gold = rate->getInfoPanel()->findChildByNameDepthFirst("Gold");
         auto* num = dynamic_cast<engine::ui::Text*>(rate->getInfoPanel()->findChildByNameDepthFirst("Num"));
         ASSERT_TRUE(gold && num);
-        EXPECT_EQ(gold->isVisible(), c.qualifiesAtOpen);
-        EXPECT_EQ(num->isVisible(), c.qualifiesAtOpen);
-        if (c.qualifiesAtOpen) {
+        EXPECT_EQ(gold->isVisible(), offered);
+        EXPECT_EQ(num->isVisible(), offered);
+        if (offered) {
             EXPECT_EQ(num->getString(), "400");
         }
 
@@ -95,7 +98,7 @@ TEST_F(Dialogs, TheRatingDialogRecordsTheRatingAndGrantsTheRewardByTheAnswer) {
         SocialManager::getInstance()->onRateCallback(c.answer);
         EXPECT_TRUE(closing(rate));
         EXPECT_EQ(storage->isRate(), c.rated);
-        EXPECT_EQ(storage->isRewardRate(), c.rewarded);
+        EXPECT_EQ(storage->isRewardRate(), c.rewarded || c.rewardedBefore);
         EXPECT_EQ(storage->getItemAmount(Gold), before + (c.rewarded ? 400 : 0));
         EXPECT_EQ(GameManager::getInstance()->getItems().size(), c.rewarded ? 1u : 0u);
         if (c.rewarded) {
@@ -310,26 +313,32 @@ TEST_F(Waiting, ATimedMessageClosesAfterItsTime) {
     EXPECT_TRUE(stepUntil([this] { return requests().empty(); }));
 }
 
-TEST_F(Waiting, AnOpenEndedWaitEndsAfterTheLimitOrWhenTheGameComesBack) {
+// The bridges end their open-ended waits themselves (their own timeouts); the pop-up covers
+// until told, through a trip to the background, and an earlier timed close does not cut it.
+TEST_F(Waiting, AnOpenEndedWaitStaysUntilToldThroughTheBackground) {
     RequestUI* request = show("Paying", -1);
     ASSERT_NE(request, nullptr);
-    step(RequestUI::kWaitLimit - 1.0f);
-    EXPECT_NE(request->getUIState(), ExitState);
-    step(1.05f);
-    EXPECT_EQ(request->getUIState(), ExitState);
-    ASSERT_TRUE(stepUntil([this] { return requests().empty(); }));
-
-    request = show("Paying", -1);
-    step(1.0f);
+    step(95.3f);
     toBackground();
     toForeground();
-    EXPECT_EQ(request->getUIState(), ExitState);
-    ASSERT_TRUE(stepUntil([this] { return requests().empty(); }));
+    step(1.0f);
+    EXPECT_NE(request->getUIState(), ExitState);
+    show("ignored", 0);
+    ASSERT_TRUE(requests().empty());
+
+    request = show("Video failed", 2.0f);
+    step(1.0f);
+    EXPECT_EQ(show("Loading video", -1), request) << "a new wait takes the pop-up over";
+    step(5.0f);
+    EXPECT_NE(request->getUIState(), ExitState) << "the failed message's close no longer applies";
+    EXPECT_EQ(text(request), "Loading video");
 
     request = show("Reward received!", 1.0f);  // a timed message stays through a resume
     toBackground();
     toForeground();
     EXPECT_NE(request->getUIState(), ExitState);
+    step(1.05f);
+    EXPECT_EQ(request->getUIState(), ExitState);
 }
 
 TEST_F(Waiting, APopUpOnItsWayOutIsReplacedByAFreshOne) {
