@@ -157,14 +157,11 @@ int OnlineRewardUI::takeGift(bool tripled, bool shown) {
 }
 
 void OnlineRewardUI::getOnlineReward(bool tripled) {
-    if (takeGift(tripled, true) > 0) {
-        SceneManager::getInstance()->showGetItemUI(kItemsZ);
-        if (StorageData::getInstance()->getOnline()->state == StateReady) {
-            onTouchKeyBack();
-            return;
-        }
-    }
+    const bool taken = takeGift(tripled, true) > 0;
     updateOnlineReward(false);
+    if (!taken) return;
+    SceneManager::getInstance()->showGetItemUI(kItemsZ);
+    if (StorageData::getInstance()->getOnline()->state == StateReady) onTouchKeyBack();
 }
 
 void OnlineRewardUI::randomOnlineReward(int index) {
