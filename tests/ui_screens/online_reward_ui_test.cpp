@@ -215,9 +215,15 @@ TEST_P(OnlineVideo, PaysTheGiftOnceTripledOnlyWhenEarned) {
     }
 }
 
+std::string answerName(const ::testing::TestParamInfo<Answer>& param) {
+    const char* const names[] = {"Earned", "Failed", "Twice", "NoAnswer", "AnswerAfterClose"};
+    return names[static_cast<int>(param.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryAnswer, OnlineVideo,
                          ::testing::Values(Answer::Earned, Answer::Failed, Answer::Twice, Answer::None,
-                                           Answer::AfterClose));
+                                           Answer::AfterClose),
+                         answerName);
 
 TEST_F(OnlineGifts, TheBackKeyAndTheExitButtonClose) {
     for (bool back : {true, false}) {
