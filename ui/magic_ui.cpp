@@ -146,8 +146,7 @@ void MagicUI::initMakePanelInfo(bool first) {
             if (icon) icon->setTag(potion.id);
             if (first) {
                 if (auto* widget = dynamic_cast<engine::ui::Widget*>(icon)) {
-                    addTouchListener(widget,
-                                     [this](engine::ui::Widget* w, TouchType type) { onPotionTouch(w, type); });
+                    addTouchListener(widget, [this](engine::ui::Widget* w, TouchType type) { onPotionTouch(w, type); });
                 }
             }
             const Item* item = storage->getItem(potion.name);
@@ -280,8 +279,7 @@ void MagicUI::collect(int slot) {
     GameManager::getInstance()->addItem(brewed, 1, kSource);
     storage->onFlush();
     getMake(slot);
-    pushUI(UiIntent("exit", std::string(), std::string(), UiIntent::kDefaultZ, 0, GetItemFlag, PushAtStart),
-           OpenState);
+    pushUI(UiIntent("exit", std::string(), std::string(), UiIntent::kDefaultZ, 0, GetItemFlag, PushAtStart), OpenState);
 }
 
 void MagicUI::getMake(int slot) {

@@ -77,8 +77,7 @@ void OnlineRewardUI::updateOnlineReward(bool texts) {
     reached_ = storage->checkOnlineTimer();
     if (storage->haveOnline()) {
         show(getBtn_, true);
-        const bool video =
-            AdsManager::getInstance()->isVideoReceived() && !storage->enoughItem(Gold, kVideoGoldLimit);
+        const bool video = AdsManager::getInstance()->isVideoReceived() && !storage->enoughItem(Gold, kVideoGoldLimit);
         show(videoBtn_, video);
         if (getBtn_) getBtn_->setPosition(video ? kGetBesideVideo : kGetAlone);
     } else {

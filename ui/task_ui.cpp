@@ -153,8 +153,8 @@ void TaskUI::onUpdateA(float dt) {
         storage->updateTask(StateUnset, 0);
         if (!timer_) return;
         const double left = std::clamp(task->timer.end - task->timer.current, 0.0, 1e9);
-        timer_->setString(screens::fill(LocalData::getInstance()->getText("End"),
-                                        DateTime::FormatAuto(static_cast<int64_t>(left))));
+        timer_->setString(
+            screens::fill(LocalData::getInstance()->getText("End"), DateTime::FormatAuto(static_cast<int64_t>(left))));
     } else if (task->state == StateWaiting) {
         onTouchKeyBack();
     }

@@ -128,7 +128,8 @@ TEST_F(SideScreenAssets, TheTouchedWidgetsTakeTouchesAndThePotionButtonsCarryThe
     engine::Node* school = engine::LayoutLoader::load("ui/MagicUI.csb");
     ASSERT_NE(school, nullptr);
     for (int i = 0; i < 5; ++i) {
-        auto* potion = dynamic_cast<engine::ui::Widget*>(school->findChildByNameDepthFirst(std::string("Potion_") + kPotions[i]));
+        auto* potion =
+            dynamic_cast<engine::ui::Widget*>(school->findChildByNameDepthFirst(std::string("Potion_") + kPotions[i]));
         ASSERT_NE(potion, nullptr) << kPotions[i];
         EXPECT_TRUE(potion->isTouchEnabled()) << kPotions[i];
         EXPECT_EQ(potion->getTag(), StarPotion + i) << kPotions[i];
@@ -167,7 +168,8 @@ TEST_F(SideScreenAssets, TheTextsAreInEveryLanguage) {
     for (const char* lang : {"en", "de"}) {
         const rapidjson::Document texts = load(std::string("data/") + lang + "/ui.json");
         std::vector<std::string> keys = {"Get", "Continue", "End", "Make", "Speed"};
-        for (int type = 0; type < LocalData::kNameCount - kItemCount; ++type) keys.push_back(LocalData::kNames[kItemCount + type]);
+        for (int type = 0; type < LocalData::kNameCount - kItemCount; ++type)
+            keys.push_back(LocalData::kNames[kItemCount + type]);
         for (const std::string& key : keys) {
             ASSERT_TRUE(texts.HasMember(key.c_str()) && texts[key.c_str()].IsString()) << lang << " " << key;
         }

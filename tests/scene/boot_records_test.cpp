@@ -43,12 +43,13 @@ TEST_F(BootRecords, AFirstStartFindsALockedSchoolOfFourSlotsAndALockedTask) {
 
 TEST_F(BootRecords, StoredRecordsAreReadAndABrewThatEndedMeanwhileIsReady) {
     engine::SettingsStore& store = settings();
-    store.setStringForKey("magic_school",
-                          R"({"state":13,"infos":[)"
-                          R"({"name":"FireBall","state":1,"timer":{"state":-1,"start":1699990000.0,"current":1699990000.0,"end":1699995400.0}},)"
-                          R"({"name":"IceBall","state":-1,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0}},)"
-                          R"({"name":"LightningBall","state":1,"timer":{"state":-1,"start":1699999000.0,"current":1699999000.0,"end":1700006000.0}},)"
-                          R"({"name":"SightBall","state":8,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0}}]})");
+    store.setStringForKey(
+        "magic_school",
+        R"({"state":13,"infos":[)"
+        R"({"name":"FireBall","state":1,"timer":{"state":-1,"start":1699990000.0,"current":1699990000.0,"end":1699995400.0}},)"
+        R"({"name":"IceBall","state":-1,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0}},)"
+        R"({"name":"LightningBall","state":1,"timer":{"state":-1,"start":1699999000.0,"current":1699999000.0,"end":1700006000.0}},)"
+        R"({"name":"SightBall","state":8,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0}}]})");
     store.setStringForKey("task",
                           R"({"state":1,"id":0,"amount":120,"name":"","timer":{"state":-1,"start":1699990000.0,)"
                           R"("current":1699990000.0,"end":1700076400.0},"infos":[{"target":100,"state":7,)"

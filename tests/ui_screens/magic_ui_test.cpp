@@ -3,6 +3,8 @@
 // the same write (a kill right after it allows no second collect), the speed-up for a video is
 // saved and acts once, the potion info hands back a level or nothing, and slots without an entry
 // or with a short formula are guarded.
+#include "ui/magic_ui.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -18,7 +20,6 @@
 #include "platform/ads_manager.h"
 #include "scene/guide_manager.h"
 #include "tests/ui_screens/side_screens_fixture.h"
-#include "ui/magic_ui.h"
 #include "ui/potion_info_ui.h"
 
 namespace quorvane::test {
@@ -81,7 +82,8 @@ protected:
     const rapidjson::Value* slotOnDisk(const rapidjson::Document& doc, int s) {
         if (!doc.IsObject() || !doc.HasMember("infos") || !doc["infos"].IsArray()) return nullptr;
         const auto& infos = doc["infos"];
-        return static_cast<rapidjson::SizeType>(s) < infos.Size() ? &infos[static_cast<rapidjson::SizeType>(s)] : nullptr;
+        return static_cast<rapidjson::SizeType>(s) < infos.Size() ? &infos[static_cast<rapidjson::SizeType>(s)]
+                                                                  : nullptr;
     }
     int slotStateOnDisk(int s) {
         const rapidjson::Document doc = onDiskJson(sectionKey(MagicSchoolSection));

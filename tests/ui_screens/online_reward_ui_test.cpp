@@ -1,5 +1,7 @@
 // The online gifts: the rows and buttons follow today's online time, each gift is paid once and
 // only when the taken count rose, a video triples it, and the fourth closes the screen.
+#include "ui/online_reward_ui.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "engine/text.h"
 #include "platform/ads_manager.h"
 #include "tests/ui_screens/side_screens_fixture.h"
-#include "ui/online_reward_ui.h"
 
 namespace quorvane::test {
 namespace {

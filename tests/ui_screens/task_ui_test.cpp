@@ -2,6 +2,8 @@
 // completed goals (each reward once, saved with the goals), the wait after the last, "Continue"
 // to the level start screen, the countdown that follows the clock and a translated "End" that is
 // never a format.
+#include "ui/task_ui.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +15,6 @@
 #include "engine/loading_bar.h"
 #include "engine/text.h"
 #include "tests/ui_screens/side_screens_fixture.h"
-#include "ui/task_ui.h"
 
 namespace quorvane::test {
 namespace {
@@ -91,10 +92,16 @@ TEST_F(TaskBoard, RowsShowTheLargestTargetSoFarAndTheProgressOfRunningGoals) {
         std::vector<bool> bright;
     };
     const Case cases[] = {
-        {3, {{10, StateRunning}, {5, StateRunning}, {20, StateRunning}}, {"3/10", "3/10", "3/20"}, {30, 30, 15},
+        {3,
+         {{10, StateRunning}, {5, StateRunning}, {20, StateRunning}},
+         {"3/10", "3/10", "3/20"},
+         {30, 30, 15},
          {false, false, false}},
         {3, {{8, StateRunning}}, {"3/8"}, {37}, {false}},
-        {12, {{10, StateReady}, {5, StateNew}, {20, StateRunning}}, {"10/10", "10/10", "12/20"}, {100, 100, 60},
+        {12,
+         {{10, StateReady}, {5, StateNew}, {20, StateRunning}},
+         {"10/10", "10/10", "12/20"},
+         {100, 100, 60},
          {true, true, false}},
         {0, {{0, StateRunning}}, {"0/1"}, {0}, {false}},  // a target of nothing still divides by 1
     };
