@@ -348,6 +348,41 @@ TEST_F(MagicSchool, ThePotionInfoHandsBackALevelOnlyThroughGo) {
     }
 }
 
+// Whatever a closing screen hands back, only a level number is read as a level: an item's name or
+// a number that is no level shows the school again.
+TEST_F(MagicSchool, OnlyALevelNumberHandedBackQueuesTheStartScreen) {
+    const struct {
+        const char* param;
+        const char* level;
+    } cases[] = {{"StarPotion", nullptr}, {"0", nullptr}, {"341", nullptr}, {"-1", nullptr}, {"12", "12"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.param);
+        MagicUI* ui = openSchool();
+        ASSERT_NE(ui, nullptr);
+        tapOn(part(ui, 0, "PotionInfo_0/Icon"));
+        auto* potion = dynamic_cast<PotionInfoUI*>(topUI());
+        ASSERT_NE(potion, nullptr);
+        step(0.5f);
+        UiIntent result = potion->getFromUiIntent();
+        result.param = c.param;
+        potion->setFromUiIntent(result);
+        potion->onExitUI("exit");
+        step(1.0f);
+        const UiIntent* queued = manager->findUiItent();
+        if (c.level) {
+            ASSERT_NE(queued, nullptr);
+            EXPECT_EQ(queued->param, c.level);
+            EXPECT_EQ(ui->getParent(), nullptr);
+            manager->removeUiItent(LevelFlag);
+        } else {
+            EXPECT_EQ(queued, nullptr);
+            EXPECT_EQ(ui->getUIState(), ReadyState);
+        }
+        manager->removeAllUI(nullptr);
+        stepFrames(1);
+    }
+}
+
 TEST_F(MagicSchool, ThePotionButtonsOpenTheInfoOfTheirPotion) {
     MagicUI* ui = openSchool();
     ASSERT_NE(ui, nullptr);
