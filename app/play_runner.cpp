@@ -554,11 +554,13 @@ bool Runner::confirmTutorial() {
 }
 
 int Runner::run() {
-    std::srand(options_.seed);
     if (!bootToTitle()) {
         std::fprintf(err_, "glimwick: the game did not reach its title\n");
         return kNoLevel;
     }
+    // Seeded once the boot is done: what the boot draws (a new save's magic school) depends on the
+    // save, and must not move the level's draws.
+    std::srand(options_.seed);
     level_ = options_.level;
     // Only a level the player has reached has its result written, and only such a level's start
     // screen opens from the hub; the road plays only levels the hub offers.

@@ -23,10 +23,14 @@
 #include "ui/heart_ui.h"
 #include "ui/item_popups.h"
 #include "ui/level_ui.h"
+#include "ui/magic_ui.h"
+#include "ui/online_reward_ui.h"
+#include "ui/potion_info_ui.h"
 #include "ui/relife_ui.h"
 #include "ui/reward_box_ui.h"
 #include "ui/stats_score_ui.h"
 #include "ui/success_ui.h"
+#include "ui/task_ui.h"
 
 namespace quorvane {
 
@@ -64,15 +68,19 @@ const ScreenEntry kScreens[] = {
     {RelifeFlag, created<RelifeUI>},
     {GiveUpFlag, created<GiveUpUI>},
     {LevelFlag, created<LevelUI>},
+    {MagicFlag, created<MagicUI>},
     {PropFlag, created<PropUI>},
     {TransitionFlag, created<TransitionUI>},
     {GetItemFlag, created<GetItemUI>},
     {NewItemFlag, created<NewItemUI>},
     {RewardItemFlag, created<RewardItemUI>},
     {HeartFlag, created<HeartUI>},
+    {OnlineRewardFlag, created<OnlineRewardUI>},
+    {PotionInfoFlag, created<PotionInfoUI>},
     {RequestFlag, plain<RequestUI>},
     {MessageFlag, plain<MessageUI>},
     {RateFlag, plain<RateUI>},
+    {TaskFlag, created<TaskUI>},
     {SupplyFlag, created<SupplyUI>},
     {MoreFlag, plain<MoreUI>},
     {EditorStartFlag, created<EditorStartUI>},

@@ -165,6 +165,7 @@ void StorageData::onUpdate(float dt) {
     tickStarterPack(dt);
     tickLuckyDraw(dt);
     tickBalloon(dt);
+    tickMagicSchool();
 }
 
 void StorageData::updateStorage() {

@@ -388,14 +388,19 @@ public:
     static constexpr int kTaskPauseSeconds = 86400;
 
     zone::MagicSchool* getMagicSchool() { return &magicSchool; }
-    // Loads section 0 (and the formula and task tables); no stage calls it.
+    // Loads section 0 (and the formula and task tables); the boot screen calls it once the save
+    // state has loaded.
     void initMagicSchool();
     // Four fresh slots, each with a prop to brew; with `again` the first draws once more.
     void initMagicInfo(bool again);
     // A prop that no slot brews yet (SightBall when `aim`); the slot is idle again. Not saved.
     void randomMagicMake(zone::MagicInfo& slot, bool aim);
     void randomMagicMake(int slot);
+    // Brewing slots of an open school move to now.
     void updateMagicSchool(int64_t now);
+    // Brewing slots of an open school whose end has come are ready (7); true when one became
+    // ready. Not saved.
+    bool finishBrews();
     void unlockMagicSchool();
     bool isUnlockMagicSchool() const { return magicSchool.state == StateUnlocked; }
     // The school is open and a slot can start brewing or has a brew ready.
@@ -408,7 +413,7 @@ public:
     void saveMagicSchool() { saveStorage(MagicSchoolSection, true); }
 
     zone::Task* getTask() { return &task; }
-    // Loads section 1; no stage calls it.
+    // Loads section 1; the boot screen calls it once the save state has loaded.
     void initTask();
     // Draws a task of the type after `type` from the task table; false (nothing changes) when
     // the table has none. Saved.
@@ -498,7 +503,9 @@ private:
     static const rapidjson::Value& rewardTiers(BoxId id);
 
     // --- magic school and tasks ---
-    void catchUpMagicSchool(int64_t now) { updateMagicSchool(now); }
+    // A brew ends when its end has come, on the tick as on the catch-up; saved when one did.
+    void catchUpMagicSchool(int64_t now);
+    void tickMagicSchool();
     // The formula and task tables, which no configuration stage loads.
     static void loadMagicTables();
 

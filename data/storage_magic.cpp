@@ -1,6 +1,6 @@
 // The magic school (four slots that brew props from potions), the daily task and the undone
-// levels. No stage loads the school or the task: they keep their blank records until something
-// calls their loaders.
+// levels. No stage of the save state loads the school or the task: the boot screen calls their
+// loaders once the stages are done, and until then they keep their blank records.
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -54,6 +54,7 @@ void StorageData::initMagicSchool() {
         }
     }
     updateMagicSchool(DateTime::SystemTime());
+    finishBrews();
     saveMagicSchool();
 }
 
@@ -95,6 +96,31 @@ void StorageData::updateMagicSchool(int64_t now) {
             slot.timer.current = static_cast<double>(now);
         }
     }
+}
+
+bool StorageData::finishBrews() {
+    if (magicSchool.state != StateUnlocked) return false;
+    bool finished = false;
+    for (zone::MagicInfo& slot : magicSchool.infos) {
+        if (slot.state == StateRunning && countdown::remaining(slot.timer) <= 0) {
+            slot.state = StateReady;
+            finished = true;
+        }
+    }
+    return finished;
+}
+
+void StorageData::catchUpMagicSchool(int64_t now) {
+    updateMagicSchool(now);
+    if (finishBrews()) saveMagicSchool();
+}
+
+void StorageData::tickMagicSchool() {
+    if (magicSchool.state != StateUnlocked) return;
+    const bool brewing = std::any_of(magicSchool.infos.begin(), magicSchool.infos.end(),
+                                     [](const zone::MagicInfo& slot) { return slot.state == StateRunning; });
+    // The time left is the end against the clock, so a brew also counts on while the game is closed.
+    if (brewing) catchUpMagicSchool(DateTime::SystemTime());
 }
 
 void StorageData::unlockMagicSchool() {

@@ -136,6 +136,9 @@ void LogoUI::onUpdate(float) {
             if (!storage->isComplete()) {
                 storage->onLoad();
             } else {
+                // The school and the task, which no stage of the save state loads, with their tables.
+                storage->initMagicSchool();
+                storage->initTask();
                 loadFlag = CommonTextures;
                 requestTextures(CommonTextures);
             }

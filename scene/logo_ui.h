@@ -18,7 +18,8 @@ namespace quorvane {
 // the groups "main", "common", "map" and "game": textures (asynchronous, one group after the
 // other), sprite frames, the effects' frame-animation file and the skeletal data. Then it asks
 // the host whether purchases are allowed, queues at most one package offer, adds the top bar and
-// hands over to the title screen.
+// hands over to the title screen. The magic school and the task, with their tables, load in the
+// frame that finds the save state complete.
 class LogoUI : public BaseUI {
 public:
     // The loading steps (see setLoadFlag and onUpdate).
