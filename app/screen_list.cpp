@@ -17,10 +17,12 @@
 #include "scene/transition_ui.h"
 #include "ui/game_ui.h"
 #include "ui/heart_ui.h"
+#include "ui/hub_popups.h"
 #include "ui/item_popups.h"
 #include "ui/level_ui.h"
 #include "ui/relife_ui.h"
 #include "ui/reward_box_ui.h"
+#include "ui/shop_ui.h"
 #include "ui/stats_score_ui.h"
 #include "ui/success_ui.h"
 
@@ -64,11 +66,17 @@ const ScreenEntry kScreens[] = {
     {NewItemFlag, created<NewItemUI>},
     {RewardItemFlag, created<RewardItemUI>},
     {HeartFlag, created<HeartUI>},
+    {ShopFlag, created<ShopUI>},
+    {StarRewardFlag, created<StarRewardUI>},
     {RequestFlag, plain<RequestUI>},
     {MessageFlag, plain<MessageUI>},
     {RateFlag, plain<RateUI>},
+    {LuckyDrawFlag, created<LuckyDrawUI>},
     {SupplyFlag, created<SupplyUI>},
+    {DailyRewardFlag, created<DailyRewardUI>},
     {MoreFlag, plain<MoreUI>},
+    {StarterPackFlag, created<StarterPackUI>},
+    {SpecialPackFlag, created<SpecialPackUI>},
     {RewardBoxFlag, created<RewardBoxUI>},
     {SetFlag, plain<SetUI>},
     {LanguageFlag, plain<LanguageUI>},

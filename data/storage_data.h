@@ -273,7 +273,7 @@ public:
     bool haveLucky() const { return luckyDraw.state == StateFree || luckyDraw.state == StateReady; }
     // The hub's hint: from unlock level 12, a free draw, or a draw for a video once one is loaded.
     bool needTipLuckyDraw();
-    // After a draw: the state and a cool-down from `time`. Saved with the next full save.
+    // After a draw: the state and a cool-down from `time`. Saved at once, like the draw's grant.
     void resetLuckyDrawTimer(int state, int64_t time);
     // A new calendar day brings a free draw; otherwise the cool-down runs on from now.
     void updateLuckyDraw(int64_t now);

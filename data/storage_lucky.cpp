@@ -63,7 +63,10 @@ void StorageData::updateLuckyDraw(int64_t now) {
     }
 }
 
-void StorageData::resetLuckyDrawTimer(int state, int64_t time) { setCoolDown(luckyDraw, state, time); }
+void StorageData::resetLuckyDrawTimer(int state, int64_t time) {
+    setCoolDown(luckyDraw, state, time);
+    saveLuckyDraw();
+}
 
 bool StorageData::needTipLuckyDraw() {
     if (player.level <= 11) return false;
