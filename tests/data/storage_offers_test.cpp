@@ -122,8 +122,8 @@ TEST_F(LuckyDraw, CatchUpOnResume) {
     storage()->onResume();
     EXPECT_EQ(lucky().state, StateFree);
     EXPECT_EQ(lucky().end, double(at(2023, 11, 15, 0, 5)));
-    // The catch-up is saved with the next full save only.
-    EXPECT_EQ(stored("lucky_draw"), timerText(17, 0, now, now + 240));
+    // The draw's cool-down was saved with the draw; the catch-up waits for the next full save.
+    EXPECT_EQ(stored("lucky_draw"), timerText(1, 0, now, now + 240));
     storage()->onSave();
     EXPECT_EQ(stored("lucky_draw"), JsonTool::formatTimer(lucky(), ""));
 }

@@ -356,6 +356,21 @@ TEST_F(LuckyDraw, AnEarnedVideoSpinsOnlyAWheelStillReadyForIt) {
     EXPECT_TRUE(onStack(ui));
 }
 
+// A change of place that takes the wheel away mid-turn leaves the draw as it was: nothing was won.
+TEST_F(LuckyDraw, AWheelTakenAwayMidTurnGrantsNothingAndKeepsTheFreeSpin) {
+    LuckyDrawUI* ui = openWheel(StateFree);
+    ASSERT_NE(ui, nullptr);
+    const int gold0 = gold();
+    ASSERT_TRUE(press("SpinBtn"));
+    step(1.0f);
+    clearRecords();
+    manager->removeAllUI(nullptr);
+    step(4.0f);
+    EXPECT_EQ(gold(), gold0);
+    EXPECT_EQ(draw().state, StateFree);
+    EXPECT_EQ(pushes(GetItemFlag), 0u);
+}
+
 TEST_F(LuckyDraw, TheBackKeyNeverClosesASpinningWheelButAlwaysGrowsTheTipLimit) {
     LuckyDrawUI* ui = openWheel(StateFree);
     ASSERT_NE(ui, nullptr);
