@@ -188,7 +188,7 @@ def sheet():
     size, cols = 64, 8
     rows = (len(STORE_FRAMES) + cols - 1) // cols
     placed = [(frame, (i % cols) * size, (i // cols) * size, size, size) for i, frame in enumerate(STORE_FRAMES)]
-    write("ui/store.plist", asset_files.sheet_plist("store.png", placed, (cols * size, rows * size)).encode())
+    write("ui/store.plist", asset_files.sheet_plist(placed, "store.png", (cols * size, rows * size)).encode())
     png("ui/store.png", cols * size, rows * size, (250, 210, 160, 255))
 
 
