@@ -21,6 +21,7 @@
 #include "ui/game_target_ui.h"
 #include "ui/game_ui.h"
 #include "ui/heart_ui.h"
+#include "ui/hub_popups.h"
 #include "ui/item_popups.h"
 #include "ui/level_ui.h"
 #include "ui/magic_ui.h"
@@ -28,6 +29,7 @@
 #include "ui/potion_info_ui.h"
 #include "ui/relife_ui.h"
 #include "ui/reward_box_ui.h"
+#include "ui/shop_ui.h"
 #include "ui/stats_score_ui.h"
 #include "ui/success_ui.h"
 #include "ui/task_ui.h"
@@ -75,16 +77,22 @@ const ScreenEntry kScreens[] = {
     {NewItemFlag, created<NewItemUI>},
     {RewardItemFlag, created<RewardItemUI>},
     {HeartFlag, created<HeartUI>},
+    {ShopFlag, created<ShopUI>},
     {OnlineRewardFlag, created<OnlineRewardUI>},
+    {StarRewardFlag, created<StarRewardUI>},
     {PotionInfoFlag, created<PotionInfoUI>},
     {RequestFlag, plain<RequestUI>},
     {MessageFlag, plain<MessageUI>},
     {RateFlag, plain<RateUI>},
+    {LuckyDrawFlag, created<LuckyDrawUI>},
     {TaskFlag, created<TaskUI>},
     {SupplyFlag, created<SupplyUI>},
+    {DailyRewardFlag, created<DailyRewardUI>},
     {MoreFlag, plain<MoreUI>},
     {EditorStartFlag, created<EditorStartUI>},
     {EditorLevelFlag, created<EditorLevelUI>},
+    {StarterPackFlag, created<StarterPackUI>},
+    {SpecialPackFlag, created<SpecialPackUI>},
     {RewardBoxFlag, created<RewardBoxUI>},
     {SetFlag, plain<SetUI>},
     {LanguageFlag, plain<LanguageUI>},

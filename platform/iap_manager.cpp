@@ -204,6 +204,13 @@ bool IapManager::grant(const std::string& key) {
     } else {
         engine::log("iap: %s has no content to grant", key.c_str());
     }
+    // A bought starter package is never offered again, whichever answer or report granted it and
+    // whether or not its offer is still there to hear it.
+    if (key == kKeys[6]) {
+        quorvane::StorageData* storage = quorvane::StorageData::getInstance();
+        storage->getStarterPack()->state = quorvane::StateNew;
+        storage->saveStarterPack();
+    }
     auto record = purchases_.find(key);
     if (record != purchases_.end()) grantedThisRun_.insert(record->second.sku);
     return true;

@@ -29,14 +29,6 @@ void disposeArmature(engine::skeletal::ArmatureDisplay*& display) {
 }
 
 std::string rewardName(int n) { return "reward_" + std::to_string(n); }
-
-// Twice the amount, held at the int range whatever the table gave.
-int twice(int amount) {
-    const long long doubled = 2LL * amount;
-    if (doubled > 2147483647LL) return 2147483647;
-    if (doubled < -2147483647LL) return -2147483647;
-    return static_cast<int>(doubled);
-}
 }  // namespace
 
 RewardBoxUI::~RewardBoxUI() {
@@ -55,7 +47,7 @@ void RewardBoxUI::claim(BoxId id, const std::vector<Item>& rewards, bool doubled
     StorageData* storage = StorageData::getInstance();
     storage->receiveRewardBox(id);
     for (const Item& reward : rewards) {
-        storage->bonusItem(reward.id, doubled ? twice(reward.amount) : reward.amount, kRewardSource);
+        storage->bonusItem(reward.id, doubled ? screens::twice(reward.amount) : reward.amount, kRewardSource);
     }
 }
 
@@ -251,7 +243,7 @@ void RewardBoxUI::getReward(bool doubled) {
         onExitUI("exit");
         return;
     }
-    for (Item& reward : rewards_) reward.amount = twice(reward.amount);
+    for (Item& reward : rewards_) reward.amount = screens::twice(reward.amount);
     updateItemNode();
     UITool::doCallFunc(
         this, [this] { onExitUI("exit"); }, 0.7f);

@@ -72,6 +72,13 @@ int parseInt(const std::string& text, int fallback) {
     return static_cast<int>(value);
 }
 
+int twice(int amount) {
+    const long long doubled = 2LL * amount;
+    if (doubled > 2147483647LL) return 2147483647;
+    if (doubled < -2147483647LL) return -2147483647;
+    return static_cast<int>(doubled);
+}
+
 void requestVideo(BaseUI* screen, const std::string& placement, std::function<void(int)> answer,
                   std::function<void(int)> whenGone) {
     if (!screen) return;

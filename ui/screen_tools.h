@@ -36,6 +36,9 @@ std::string fill(const std::string& pattern, int value);
 // A decimal integer that is the whole text (spaces around allowed), or `fallback`.
 int parseInt(const std::string& text, int fallback);
 
+// Twice the amount, held within the int range whatever a table gave.
+int twice(int amount);
+
 // Asks for a rewarded video for `screen`, which is busy (state 11) from now on, so no button
 // or back key acts until the answer. The answer is acted on once: by `answer` while the screen
 // is still on the scene, otherwise by `whenGone`, which must not touch the screen and keeps

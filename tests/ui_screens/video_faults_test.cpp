@@ -1,4 +1,4 @@
-// Every rewarded video of the level screens against the host's faults: no answer, an answer
+// Every rewarded video of the level screens and the hub's pop-ups against the host's faults: no answer, an answer
 // after the screen has gone, the same answer twice, and a failed video. Each ends with no
 // screen stuck busy and at most one grant; an answer after the screen has gone keeps what was
 // earned without running any step of that screen.
@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <functional>
 
+#include "core/date_time.h"
 #include "tests/game/board_fixture.h"
 #include "tests/ui_screens/level_screens_fixture.h"
 #include "ui/heart_ui.h"
+#include "ui/hub_popups.h"
 #include "ui/level_ui.h"
 #include "ui/relife_ui.h"
 #include "ui/reward_box_ui.h"
@@ -136,6 +138,36 @@ const std::vector<Video>& videos() {
              return claims + 10 * !(gained == 0 || gained == 100 || gained == 200);
          },
          1},
+        {"daily",
+         [](VideoFaults& f) -> BaseUI* {
+             zone::DailyReward* record = f.storage->getDailyReward();
+             record->state = StateAvailable;
+             record->day = 0;  // 100 gold
+             BaseUI* ui = f.openAs<DailyRewardUI>(DailyRewardFlag);
+             f.step(0.5f);
+             return ui;
+         },
+         "VideoBtn",
+         [](VideoFaults& f) {
+             const int gained = f.gold() - 100;
+             const bool taken = f.storage->getDailyReward()->state == StateTaken;
+             return gained == 0 && !taken ? 0 : gained == 200 && taken ? 1 : 99;
+         },
+         1},
+        {"lucky_draw",
+         [](VideoFaults& f) -> BaseUI* {
+             f.storage->resetLuckyDrawTimer(StateReady, DateTime::SystemTime());  // hearts not unlimited: 100 gold
+             BaseUI* ui = f.openAs<LuckyDrawUI>(LuckyDrawFlag);
+             f.step(0.5f);
+             return ui;
+         },
+         "SpinBtn",
+         [](VideoFaults& f) {
+             const int gained = f.gold() - 100;
+             const bool cooling = f.storage->getLuckyDraw()->state == StateRunning;
+             return gained == 0 && !cooling ? 0 : gained == 100 && cooling ? 1 : 99;
+         },
+         1},
     };
     return list;
 }
@@ -200,7 +232,7 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<int, Fault>>& inf
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryVideo, VideoFaults,
-                         ::testing::Combine(::testing::Range(0, 6),
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(videos().size())),
                                             ::testing::Values(Fault::NoAnswer, Fault::AfterClose, Fault::Twice,
                                                               Fault::Failed)),
                          caseName);
