@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screen_list.h"
 #include "app/touch_player.h"
 #include "data/reward_box.h"
 #include "engine/layout_loader.h"
@@ -47,7 +48,12 @@ protected:
     }
     void TearDown() override {
         engine::setLogSink(nullptr);
+        registerScreens();  // what a test took away
         LevelScreensFixture::TearDown();
+    }
+    // A screen that cannot be made for this test, as one not built or whose layout fails.
+    void withoutScreens(std::initializer_list<UIFlag> flags) {
+        for (UIFlag flag : flags) SceneManager::registerScreen(flag, nullptr);
     }
 
     // The hub as the loading screen opens it, without an opener.
@@ -171,12 +177,13 @@ TEST_F(Hub, EachButtonOpensItsScreenOverTheHubAtItsDepth) {
 }
 
 TEST_F(Hub, AButtonWhoseScreenIsNotBuiltLeavesTheHubReadyAndTheFlowerRoomBringsItBackInSight) {
+    withoutScreens({DailyRewardFlag, FlowerRoomFlag});
     FarmUI* hub = settledHub();
     ASSERT_TRUE(player.tapWidget(hub, "DailyBtn"));
     EXPECT_EQ(topUI(), hub);
     EXPECT_TRUE(hub->isTouchAvailable());
 
-    // The flower room is pushed once the hub has hidden; it cannot be made yet, so the hub
+    // The flower room is pushed once the hub has hidden; it cannot be made, so the hub
     // comes back, visible and taking touches, with the top bar.
     ASSERT_TRUE(player.tapWidget(hub, "FlowerBtn"));
     EXPECT_EQ(hub->getUIState(), HideState);
@@ -208,6 +215,7 @@ TEST_F(Hub, StartOpensTheLevelStartScreenAndClearsTheContinueFlagSoNoSecondOneIs
 
 TEST_F(Hub, AllLevelsPassedTheStartButtonSaysComeSoonAndTheContinueFlagOpensNothing) {
     storage->getPlayer()->level = 341;
+    storage->getLuckyDraw()->state = StateRunning;  // no wheel to offer
     game->setContinue(true);
     FarmUI* hub = settledHub();
     EXPECT_EQ(topUI(), hub);
@@ -429,6 +437,7 @@ TEST_F(Hub, DuePopUpsOpenOneAtATimeHighestCodeFirstAndTheLevelStartScreenLast) {
 // A queued code without a screen (not built yet, or a layout that does not load) is logged and
 // dropped; the next one opens, so the level start screen still comes.
 TEST_F(Hub, AQueuedScreenThatCannotBeMadeIsLoggedAndTheNextOneOpens) {
+    withoutScreens({DailyRewardFlag, StarterPackFlag, SpecialPackFlag, LuckyDrawFlag});
     storage->getDailyReward()->state = StateAvailable;
     storage->getLuckyDraw()->state = StateRunning;
     game->setContinue(true);
@@ -567,6 +576,7 @@ TEST_F(Hub, APackageEntryOpensItsOfferAndItsDisplayCyclesThroughItsFourClips) {
     standIns = {SpecialPackFlag};
     IapManager::getInstance()->setIapAllow(true);
     storage->getPlayer()->level = 30;
+    storage->getLuckyDraw()->state = StateRunning;  // no wheel to offer
     FarmUI* hub = settledHub();
     engine::skeletal::ArmatureDisplay* pack = hub->getSpecialPack();
     ASSERT_NE(pack, nullptr);
