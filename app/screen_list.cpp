@@ -16,6 +16,8 @@
 #include "scene/scene_manager.h"
 #include "scene/transition_ui.h"
 #include "ui/farm_ui.h"
+#include "ui/flower_dialogs.h"
+#include "ui/flower_room_ui.h"
 #include "ui/game_target_ui.h"
 #include "ui/game_ui.h"
 #include "ui/heart_ui.h"
@@ -72,6 +74,9 @@ const ScreenEntry kScreens[] = {
     {MessageFlag, plain<MessageUI>},
     {RateFlag, plain<RateUI>},
     {SupplyFlag, created<SupplyUI>},
+    {FlowerRoomFlag, created<FlowerRoomUI>},
+    {FlowerSpeedFlag, created<FlowerSpeedUI>},
+    {LackStarFlag, created<LackStarUI>},
     {MoreFlag, plain<MoreUI>},
     {RewardBoxFlag, created<RewardBoxUI>},
     {SetFlag, plain<SetUI>},
