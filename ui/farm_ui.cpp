@@ -92,6 +92,7 @@ void FarmUI::onClear(bool keepTimeline) {
     finger_ = nullptr;
     cat_ = nullptr;
     starsToGrow_ = 0;
+    starsInFlight_ = 0;
     currentFlower_ = nullptr;
     crownLevel_ = 0;
     boxUnavailable_ = false;

@@ -144,6 +144,8 @@ public:
     bool checkOperaFlower();
     // One star into the current flower per 0.1 s while it grows.
     void onUpdateFlower();
+    // Settling, then `duration` + 0.5 s later the upgrade of a flower whose level is full, or
+    // the pop-ups. The hub calls it as the last star in flight arrives.
     void doGrowFinish(float duration);
     void doUpgradeEnd();
     void doPlantNext();
@@ -205,6 +207,8 @@ private:
     bool plantUnshownFlower();
     // The flowers' timers, and the finger on the first gold ready when nothing is to plant.
     void updateHarvestFinger(float dt);
+    // A star sent by onUpdateFlower has arrived.
+    void onStarArrived();
 
     engine::Node* downNode_ = nullptr;
     engine::Node* lotteryTip_ = nullptr;
@@ -225,6 +229,7 @@ private:
     std::vector<FlowerNode*> flowerNodes_;
     Cat* cat_ = nullptr;  // retained: the level start screen borrows it onto its panel
     int starsToGrow_ = 0;
+    int starsInFlight_ = 0;
     zone::Flower* currentFlower_ = nullptr;
     MapState mapState_ = Cleared;
     int crownLevel_ = 0;          // the level whose crown is on its way

@@ -230,7 +230,18 @@ void FarmUI::onUpdateFlower() {
     if (star) addChild(star, kStarZ);
     --starsToGrow_;
     const float duration = node->doGrow(star);
-    if (starsToGrow_ == 0) doGrowFinish(duration);
+    // Each star's path has its own length, so the last one sent need not be the last to arrive:
+    // the growth settles once every star has arrived.
+    ++starsInFlight_;
+    UITool::doCallFunc(
+        this, [this] { onStarArrived(); }, duration);
+    if (starsToGrow_ == 0) mapState_ = Settling;
+}
+
+void FarmUI::onStarArrived() {
+    if (starsInFlight_ > 0) --starsInFlight_;
+    if (starsInFlight_ > 0 || starsToGrow_ > 0 || mapState_ != Settling) return;
+    doGrowFinish(0.0f);
 }
 
 void FarmUI::doGrowFinish(float duration) {
