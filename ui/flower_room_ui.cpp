@@ -1,7 +1,6 @@
 #include "ui/flower_room_ui.h"
 
 #include <cstdlib>
-#include <memory>
 
 #include "core/date_time.h"
 #include "data/flower.h"
@@ -46,15 +45,6 @@ engine::Node* child(engine::Node* pot, const char* name) { return pot ? pot->fin
 
 void setText(engine::Node* node, const std::string& text) {
     if (auto* label = dynamic_cast<engine::ui::Text*>(node)) label->setString(text);
-}
-
-// Opens the intent over the room once the guide's step has run it; the room may be gone by then.
-std::function<void()> openLater(BaseUI* room, const UiIntent& intent) {
-    room->retain();
-    std::shared_ptr<BaseUI> self(room, [](BaseUI* ui) { ui->release(); });
-    return [self, intent] {
-        if (self->getParent()) self->pushUI(intent, OpenState);
-    };
 }
 
 }  // namespace
@@ -268,14 +258,12 @@ void FlowerRoomUI::openSpeedUI(int id) {
         return;
     }
     speedTarget_ = id;
-    const UiIntent intent(std::string(), std::string(), std::to_string(id), UiIntent::kDefaultZ, 0, FlowerSpeedFlag,
-                          PushAtStart);
+    // Under the tutorial the press is its step, and the dialog opens all the same: handed to the
+    // step as its continuation it would open only when the next step hides the overlay.
     GuideManager* guides = GuideManager::getInstance();
-    if (guides->clickGuide(kFlowerGuide, -1)) {
-        guides->onStep(openLater(this, intent));
-    } else {
-        pushUI(intent, OpenState);
-    }
+    if (guides->clickGuide(kFlowerGuide, -1)) guides->onStep(nullptr);
+    pushUI(UiIntent(std::string(), std::string(), std::to_string(id), UiIntent::kDefaultZ, 0, FlowerSpeedFlag, PushAtStart),
+           OpenState);
 }
 
 void FlowerRoomUI::unlockFlower(int index) {
