@@ -240,7 +240,7 @@ TEST_F(Road, WonAndLostLevelsGoThroughTheHubsCrownPopUpsAndStartButton) {
                    "guide Flower finished", "hub: pop-up FlowerRoomUI (35) taken", "shows NewItemUI (20)",
                    "hub: pop-up NewItemUI (20) taken", "hub idle: highest level 10, star pool 0, crown box 0/5",
                    "hub: Start for level 10", "shows LevelUI (15)", "play on the start screen of level 10",
-                   "result: won", "shows SucUI (11)", "next on the success screen", "shows FarmUI (6)",
+                   "shows SucUI (11)", "result: won", "next on the success screen", "shows FarmUI (6)",
                    "hub: crown of level 10 collected, crown box 1/5", "hub: flower 0 grew 3 stars: level 1, 7/10",
                    "play on the start screen of level 11",
                    "result: lost", "shows FailUI (9)", "quit on the fail screen", "shows FarmUI (6)",
@@ -261,13 +261,15 @@ TEST_F(Road, WonAndLostLevelsGoThroughTheHubsCrownPopUpsAndStartButton) {
 // level, otherwise as a level button of the map would.
 TEST_F(Road, FromTheStartScreenGoesThroughTheHub) {
     addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/ui_screens/fixtures/hub_road");
+    // Level 10 won before: a replay, which the hub does not offer.
+    ASSERT_NO_FATAL_FAILURE(nextToWin(11));
     play::Options options;
     options.level = 10;
     options.fromStart = true;
     options.script = {play::ScriptStep{}};
     options.maxFrames = 6000;
     ASSERT_EQ(run(options), play::kEnded) << printed << errors;
-    expectInOrder({"shows MainUI (2)", "shows LoadUI (1)", "shows FarmUI (6)", "hub idle: highest level 1",
+    expectInOrder({"shows MainUI (2)", "shows LoadUI (1)", "shows FarmUI (6)", "hub idle: highest level 11",
                    "hub: the start screen of level 10 opened as a level button of the map would",
                    "shows LevelUI (15)", "play on the start screen of level 10", "result: won",
                    "ends on SuccessUI (11)"});
