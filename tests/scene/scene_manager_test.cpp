@@ -111,11 +111,16 @@ TEST_F(Screens, TheFactoryMakesEachCodesClassFromItsLayout) {
     EXPECT_NE(dynamic_cast<GuideUI*>(manager->createUI(GuideFlag)), nullptr);
 }
 
-// A screen registered by a test under a code that has none; cleared again when it ends.
+// A screen registered by a test under a code whose own screen it clears first; cleared again
+// when it ends (the next start registers the game's screens anew).
 class Registered : public Screens {
 protected:
     static constexpr UIFlag kCode = FarmFlag;
     static std::string lastLayout;
+    void SetUp() override {
+        Screens::SetUp();
+        SceneManager::registerScreen(kCode, nullptr);
+    }
     static BaseUI* make(const std::string& layout) {
         lastLayout = layout;
         return createScreen<TestScreen>("Plain");
