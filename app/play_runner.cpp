@@ -132,7 +132,10 @@ public:
     Runner(const Options& options, std::FILE* out, std::FILE* err) : options_(options), out_(out), err_(err) {}
     int run();
     // A crown the hub collected in the frame that opens a screen is told before that screen.
-    void beforeShown() { hub_.watchCrowns(); }
+    void beforeShown() {
+        hub_.watchCrowns();
+        hub_.watchFlowers();
+    }
 
 private:
     void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -192,7 +195,7 @@ private:
                               [this](int colour, const std::string& aim) { countGuidedShot(colour, aim); }}};
     HubPlayer hub_{player_,
                    {[this] { step(); }, [this](const std::string& text) { line("%s", text.c_str()); },
-                    [this] { return frames_ >= options_.maxFrames; }}};
+                    [this] { return frames_ >= options_.maxFrames; }, [this] { return guidePlayer_.follow(false); }}};
 };
 
 void Runner::line(const char* format, ...) {

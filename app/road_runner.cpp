@@ -5,16 +5,20 @@
 #include <utility>
 
 #include "app/touch_player.h"
+#include "data/flower.h"
 #include "data/flower_room.h"
+#include "data/guide.h"
 #include "data/storage_data.h"
 #include "data/storage_types.h"
 #include "engine/director.h"
 #include "engine/event.h"
 #include "engine/text.h"
 #include "scene/base_ui.h"
+#include "scene/guide_manager.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
 #include "ui/farm_ui.h"
+#include "ui/flower_node.h"
 #include "ui/screen_tools.h"
 
 namespace quorvane::play {
@@ -33,6 +37,9 @@ constexpr WayOut kWaysOut[] = {
     {NewItemFlag, "ConfirmBtn"},
     {RewardBoxFlag, "ConfirmBtn"},
     {RateFlag, "ExitBtn"},
+    {FlowerRoomFlag, "MapBtn"},
+    {FlowerSpeedFlag, "ExitBtn"},
+    {LackStarFlag, "ExitBtn"},
     {GetItemFlag, nullptr},
     {RequestFlag, nullptr},
 };
@@ -111,6 +118,64 @@ bool HubPlayer::reachHub() {
     return true;
 }
 
+void HubPlayer::watchFlowers() {
+    StorageData* storage = StorageData::getInstance();
+    const std::vector<zone::Flower>& flowers = storage->getFlowerRoom()->flowers;
+    const FarmUI* farm = hub();
+    const bool growing =
+        farm && (farm->getMapState() == FarmUI::Growing || farm->getMapState() == FarmUI::Settling);
+    const bool first = flowers_.empty();
+    flowers_.resize(flowers.size());
+    for (size_t i = 0; i < flowers.size(); ++i) {
+        const zone::Flower& now = flowers[i];
+        SeenFlower& seen = flowers_[i];
+        const int id = static_cast<int>(i);
+        auto need = [&now] {
+            return now.lvl >= 0 && static_cast<size_t>(now.lvl) < now.grow_star.size()
+                       ? now.grow_star[static_cast<size_t>(now.lvl)]
+                       : 0;
+        };
+        auto reportGrowth = [&] {
+            if (seen.grown <= 0) return;
+            say("hub: flower %d grew %d star%s: level %d, %d/%d", id, seen.grown, seen.grown == 1 ? "" : "s",
+                seen.lvl, seen.star, need());
+            seen.grown = 0;
+        };
+        if (!first) {
+            if (seen.state == StateLocked && now.state != StateLocked) {
+                say("hub: flower %d planted for %d stars", id, now.grow_star.empty() ? 0 : now.grow_star.front());
+            } else if (now.lvl > seen.lvl) {
+                reportGrowth();
+                say("hub: flower %d upgraded to %d", id, now.lvl);
+            } else if (now.lvl == seen.lvl && now.star > seen.star) {
+                seen.grown += now.star - seen.star;
+            }
+        }
+        seen.state = now.state;
+        seen.lvl = now.lvl;
+        seen.star = now.star;
+        if (!growing || now.state == StateReady) reportGrowth();
+    }
+}
+
+bool HubPlayer::plant(FarmUI* farm) {
+    const zone::Flower* flower = farm->getCurrentFlower();
+    engine::Node* land = flower ? farm->getLand(flower->id) : nullptr;
+    return land && player_.tapWidget(land, "Plant");
+}
+
+bool HubPlayer::harvest(FarmUI* farm) {
+    for (FlowerNode* node : farm->getFlowerNodes()) {
+        zone::Flower* flower = node->getFlower();
+        if (!flower || node->canHarvest() == engine::Vec2()) continue;
+        if (!player_.tapWidget(node, "Produce")) continue;
+        if (flower->timer.state != StateRunning) continue;
+        say("hub: flower %d harvested: Gold %d", flower->id, flower->produce);
+        return true;
+    }
+    return false;
+}
+
 void HubPlayer::watchCrowns() {
     for (auto it = crowns_.begin(); it != crowns_.end();) {
         if (crownWaits(*it)) {
@@ -159,10 +224,22 @@ HubPlayer::Rest HubPlayer::settle() {
     waitFor(
         [&] {
             watchCrowns();
+            watchFlowers();
             FarmUI* farm = hub();
             BaseUI* top = screens->getTopUI();
             if (!farm || !top || screens->isChangingUI()) return false;
+            // The flower tutorial's steps, on the hub and in the flower room (and its end told
+            // as it comes); a level start screen's own guide is the level's player's.
+            const zone::Guide* guide = GuideManager::getInstance()->getGuide();
+            if ((!guide || guide->id == FarmUI::kFlowerGuide) && hooks_.followGuide && hooks_.followGuide()) {
+                return false;
+            }
             if (top == farm) {
+                if (farm->isTouchAvailable() && farm->getMapState() == FarmUI::PlantWaiting) {
+                    plant(farm);
+                    return false;
+                }
+                if (isIdle() && harvest(farm)) return false;
                 if (isIdle()) rest = Rest::Idle;
                 return rest == Rest::Idle;
             }

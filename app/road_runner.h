@@ -14,16 +14,20 @@ namespace quorvane::play {
 class TouchPlayer;
 
 // The part of `glimwick play`'s player that walks the farm hub as a person would between
-// levels: it reaches the hub, watches its crowns being collected, takes each pop-up's way out
-// (a small table of the buttons that close them), waits until the hub rests, and opens a
-// level's start screen through the hub's Start button or, for another level, as a level button
-// of the map would.
+// levels: it reaches the hub, watches its crowns being collected and its flowers planted,
+// grown, upgraded and harvested, plants the flower the hub waits for and harvests the gold that
+// is ready, follows the flower tutorial, takes each pop-up's way out (a small table of the
+// buttons that close them), waits until the hub rests, and opens a level's start screen through
+// the hub's Start button or, for another level, as a level button of the map would.
 class HubPlayer {
 public:
     struct Hooks {
         std::function<void()> step;                   // runs one frame of the game
         std::function<void(const std::string&)> say;  // prints one line of the run
         std::function<bool()> outOfFrames;            // the run's frame limit has passed
+        // Acts on the step of a tutorial guide whose overlay holds the screen (the guide
+        // player's follow); false when none does.
+        std::function<bool()> followGuide;
     };
     // The longest the hub may take to come to rest, a pop-up to close or a screen to open.
     static constexpr int kWaitFrames = 60 * 120;
@@ -60,16 +64,31 @@ public:
 
     // Each crown that was waiting when the hub was reached is reported once it is collected.
     void watchCrowns();
+    // Reports what changed in the flower records since the last look: a flower planted, the
+    // stars it grew (once the growth is over or its level is full), its upgrades.
+    void watchFlowers();
 
 private:
     // Taps the pop-up's way out and waits for it to go; false when it cannot be taken now.
     bool takeWayOut(BaseUI* popup);
     bool waitFor(const std::function<bool()>& done, int frames);
+    // Taps the plant button of the flower the hub waits for; false when it cannot be tapped now.
+    bool plant(FarmUI* farm);
+    // Taps the produce button of the first flower whose gold is ready; false when none is.
+    bool harvest(FarmUI* farm);
+    // What the watch last saw of a flower, and the stars it grew since the last report.
+    struct SeenFlower {
+        int state = 0;
+        int lvl = 0;
+        int star = 0;
+        int grown = 0;
+    };
     void say(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     TouchPlayer& player_;
     Hooks hooks_;
     std::vector<int> crowns_;  // levels whose crown waited when the hub was reached
+    std::vector<SeenFlower> flowers_;  // by flower id; empty before the first look
 };
 
 }  // namespace quorvane::play

@@ -18,6 +18,8 @@
 #include "scene/scene_manager.h"
 #include "scene/transition_ui.h"
 #include "ui/farm_ui.h"
+#include "ui/flower_dialogs.h"
+#include "ui/flower_room_ui.h"
 #include "ui/game_target_ui.h"
 #include "ui/game_ui.h"
 #include "ui/heart_ui.h"
@@ -88,6 +90,9 @@ const ScreenEntry kScreens[] = {
     {TaskFlag, created<TaskUI>},
     {SupplyFlag, created<SupplyUI>},
     {DailyRewardFlag, created<DailyRewardUI>},
+    {FlowerRoomFlag, created<FlowerRoomUI>},
+    {FlowerSpeedFlag, created<FlowerSpeedUI>},
+    {LackStarFlag, created<LackStarUI>},
     {MoreFlag, plain<MoreUI>},
     {EditorStartFlag, created<EditorStartUI>},
     {EditorLevelFlag, created<EditorLevelUI>},

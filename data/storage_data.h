@@ -328,8 +328,12 @@ public:
     void unlockFlowerRoom();
     // The catch-up of producing flowers to a time.
     void updateFlowerRoom(int64_t now);
-    // The production ends that many seconds earlier.
-    void speedFlower(zone::Flower* flower, int seconds);
+    // A producing flower whose gold countdown runs: the one a speed-up can shorten.
+    bool canSpeedFlower(const zone::Flower* flower) const;
+    // Moves such a flower's gold `seconds` earlier (ready at once when that reaches the end;
+    // the flower stays producing) and saves it. False, and nothing changes, for any other
+    // flower or a count below 1.
+    bool speedFlower(zone::Flower* flower, int seconds);
     void speedCurFlower(int /*seconds*/) {}
     bool haveFlowerTip() const { return false; }
 

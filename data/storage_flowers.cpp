@@ -297,15 +297,20 @@ void StorageData::unlockFlowerRoom() {
     saveFlowerRoom();
 }
 
-void StorageData::speedFlower(zone::Flower* flower, int seconds) {
-    if (!flower) return;
+bool StorageData::canSpeedFlower(const zone::Flower* flower) const {
+    return flower && producing(*flower) && countdown::remaining(flower->timer) > 0;
+}
+
+bool StorageData::speedFlower(zone::Flower* flower, int seconds) {
+    if (!canSpeedFlower(flower) || seconds <= 0) return false;
     flower->timer.end -= seconds;
     if (countdown::remaining(flower->timer) <= 0) {
+        // The gold is ready; the flower goes on producing, so its harvest shows.
         flower->timer.current = flower->timer.end;
         flower->timer.state = StateReady;
-        flower->state = StateReady;
     }
     saveFlower(flower);
+    return true;
 }
 
 // --- tick and catch-up -----------------------------------------------------------------------

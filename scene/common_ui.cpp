@@ -212,8 +212,13 @@ std::vector<int> CommonUI::splitGold(int amount, int chunk) {
 
 void CommonUI::flyGold(int amount, const engine::Vec2& from, float startScale, float endScale, int chunk) {
     if (amount < 1) return;
-    // The whole amount is the player's now; the coins below only show it arriving.
+    // The whole amount is the player's now; the coins only show it arriving.
     StorageData::getInstance()->bonusItem(Gold, amount, kGoldSource);
+    flyCoins(amount, from, startScale, endScale, chunk);
+}
+
+void CommonUI::flyCoins(int amount, const engine::Vec2& from, float startScale, float endScale, int chunk) {
+    if (amount < 1) return;
     const engine::Vec2 start = convertToNodeSpace(from);
     const engine::Vec2 landing = convertToNodeSpace(goldIcon ? worldPosition(goldIcon) : worldPosition(this));
     for (int piece : splitGold(amount, chunk)) {

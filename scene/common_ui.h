@@ -58,6 +58,8 @@ public:
     // less: a tenth of the amount, at least 1) from the world point to the gold counter. The
     // coins only animate, so a crash in mid-flight loses nothing.
     void flyGold(int amount, const engine::Vec2& from, float startScale, float endScale, int chunk);
+    // The same coins for gold already credited: they only show it arriving.
+    void flyCoins(int amount, const engine::Vec2& from, float startScale, float endScale, int chunk);
     // The coin values of a flight: `chunk` pieces and one remainder, as flyGold splits them.
     static std::vector<int> splitGold(int amount, int chunk);
     // A star trail at the star counter, offset by (-60, 30); the caller adds it to the scene.

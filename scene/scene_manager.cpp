@@ -356,6 +356,12 @@ void SceneManager::flyGold(int amount, const engine::Vec2& from, float startScal
     }
 }
 
+void SceneManager::flyCoins(int amount, const engine::Vec2& from, float startScale, float endScale, int chunk) {
+    if (CommonUI* bar = singletonScene ? singletonScene->getCommonUI() : nullptr) {
+        bar->flyCoins(amount, from, startScale, endScale, chunk);
+    }
+}
+
 engine::ParticleSystem* SceneManager::createStarFx() {
     CommonUI* bar = singletonScene ? singletonScene->getCommonUI() : nullptr;
     return bar ? bar->createStarFx() : nullptr;

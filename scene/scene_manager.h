@@ -140,6 +140,8 @@ public:
     // Forwarded to the top bar; nothing without one.
     void flyHeart(const engine::Vec2& target, engine::Action* call);
     void flyGold(int amount, const engine::Vec2& from, float startScale, float endScale, int chunk);
+    // Coins for gold the caller has already credited; nothing without a top bar.
+    void flyCoins(int amount, const engine::Vec2& from, float startScale, float endScale, int chunk);
     // Null before the scene or the top bar exists.
     engine::ParticleSystem* createStarFx();
     void hideCommonUI();

@@ -30,7 +30,6 @@ constexpr int kMenuMusic = 0;
 constexpr int kFingerZ = 1000;
 constexpr float kFingerSpeed = 0.25f;
 constexpr int kRewardSource = 2;
-const engine::Vec2 kCatPlace(280.0f, 350.0f);
 
 void disposeDisplay(engine::skeletal::ArmatureDisplay*& display) {
     if (!display) return;
@@ -93,6 +92,7 @@ void FarmUI::onClear(bool keepTimeline) {
     finger_ = nullptr;
     cat_ = nullptr;
     starsToGrow_ = 0;
+    starsInFlight_ = 0;
     currentFlower_ = nullptr;
     crownLevel_ = 0;
     boxUnavailable_ = false;
@@ -170,30 +170,6 @@ void FarmUI::initFinger() {
     if (centerPanel) centerPanel->addChild(finger_, kFingerZ);
 }
 
-void FarmUI::initFlowers() {
-    cat_ = Cat::create();
-    if (cat_) {
-        cat_->retain();
-        if (centerPanel) centerPanel->addChild(cat_, kCatTag, kCatTag);
-        cat_->initDragonBones(false);
-        cat_->setPosition(kCatPlace);
-        cat_->onInit();
-        GameManager::getInstance()->setCat(cat_);
-    }
-    // The lands and their flowers come with the flower work: until then the hub registers no
-    // land and has no current flower.
-}
-
-bool FarmUI::checkOperaFlower() {
-    // Without a current flower (see initFlowers) no flower work holds the pop-ups back.
-    return false;
-}
-
-void FarmUI::onUpdateFlower() {
-    // Stars fly into the current flower's node in map state 5, which nothing reaches until the
-    // flower nodes exist (see initFlowers).
-}
-
 // --- pop-ups ------------------------------------------------------------------------------------
 
 void FarmUI::autoPopupUI() {
@@ -220,6 +196,9 @@ void FarmUI::autoPopupUI() {
     if (game->isContinue() && !storage->isMaxLevel()) {
         screens->insertUiItent(LevelFlag, PushAtStart, UiIntent::kDefaultZ, std::to_string(storage->getUnlockLevel()));
     }
+    // The flower tutorial, once armed, comes before the queue, which waits for the hub's return.
+    GuideManager* guides = GuideManager::getInstance();
+    if (!guides->isGuiding(kFlowerGuide) && guides->checkGuide(-1, kFlowerGuide)) return;
     popupQueued();
 }
 
@@ -368,6 +347,7 @@ void FarmUI::onShowUICallback() {
         }
         return;
     }
+    if (plantUnshownFlower()) return;
     popupQueued();
 }
 
@@ -391,7 +371,7 @@ void FarmUI::onUpdateB(float dt) {
     StorageData* storage = StorageData::getInstance();
     if (dailyTip_) dailyTip_->setVisible(storage->haveDailyReward());
     if (lotteryTip_) lotteryTip_->setVisible(storage->haveLucky());
-    // The flowers' timers and the harvest finger come with the flower work.
+    updateHarvestFinger(dt);
 }
 
 void FarmUI::onExit() { BaseUI::onExit(); }

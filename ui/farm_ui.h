@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,10 @@ struct RewardBox;
 // the start screen of the next level. Its buttons start the highest unlocked level and open
 // the meta-game's screens; a menu column holds the package offers.
 //
-// The lands and their flowers are the flower work's: until it comes the hub builds the cat and
-// the finger and has no current flower, so no flower work holds the pop-ups back.
+// Its lands show the flower room's flowers: the current one is planted and grown with the
+// stars won, upgraded level by level, and at its top level produces gold while the next one
+// becomes current (farm_ui_flowers.cpp). The flower tutorial starts here, in place of the
+// pop-ups it holds back.
 class FarmUI : public BaseUI {
 public:
     enum MapState : int {
@@ -117,11 +120,45 @@ public:
     static int nextCrownLevel();
 
     // --- the lands, the flowers and the cat ------------------------------------------------
+    static constexpr int kPlantSound = 67;
+    static constexpr float kSettle = 0.5f;       // after the last star has arrived
+    static constexpr float kUpgradeTime = 2.0f;  // from the upgrade to the next step
+    static constexpr float kAfterPlant = 1.0f;   // from the new flower to the pop-ups
+    static constexpr float kNextFlowerWait = 0.5f;
+
     void initFinger();
+    // The cat, one land per flower of the room with the node of each planted flower, and the
+    // current flower's plant button.
     void initFlowers();
-    // True when flower work holds the pop-ups back.
+    // Plays the land prefab's clip on the land; `done` (may be empty) when it ends.
+    void updateLand(engine::Node* land, const std::string& clip, std::function<void()> done);
+    // A locked current flower's land offers its plant button and cost; the finger points at it
+    // when the pool covers the cost.
+    void updatePlantNode();
+    void onPlantTouch(engine::ui::Widget* sender, TouchType type);
+    // The planting of a flower the save store has just planted: its land's clip, its node
+    // jumping in, then the pop-ups (which start its growth).
+    void unlockFlower(zone::Flower* flower);
+    // True when flower work holds the pop-ups back: stars to grow, a flower to plant, or a
+    // current flower saved ready to upgrade or producing that the hub moves on.
     bool checkOperaFlower();
+    // One star into the current flower per 0.1 s while it grows.
     void onUpdateFlower();
+    // Settling, then `duration` + 0.5 s later the upgrade of a flower whose level is full, or
+    // the pop-ups. The hub calls it as the last star in flight arrives.
+    void doGrowFinish(float duration);
+    void doUpgradeEnd();
+    void doPlantNext();
+    // The finger to the world point: it moves there, stays, or fades in there.
+    void moveFinger(const engine::Vec2& world);
+    // Null for a locked flower or one that cannot be shown.
+    FlowerNode* createFlower(zone::Flower* flower);
+    void showFinger(engine::Node* node, const engine::Vec2& offset);
+    void hideFinger();
+    // The land of the flower with that id, or null.
+    engine::Node* getLand(int id) const;
+    // The node of the planted flower with that id, or null.
+    FlowerNode* getFlowerNode(int id) const;
 
     // --- operations nothing calls ----------------------------------------------------------
     void initBalloon() {}
@@ -163,6 +200,15 @@ private:
     void recordCrown();
     // The crown box is full and its screen can be opened.
     bool isBoxDue() const;
+    // The current flower's upgrade, with its node's change of display.
+    void upgradeCurrent();
+    // A current flower planted while the hub was hidden (in the flower room) is planted on its
+    // land as the hub's own planting does; true when that has started.
+    bool plantUnshownFlower();
+    // The flowers' timers, and the finger on the first gold ready when nothing is to plant.
+    void updateHarvestFinger(float dt);
+    // A star sent by onUpdateFlower has arrived.
+    void onStarArrived();
 
     engine::Node* downNode_ = nullptr;
     engine::Node* lotteryTip_ = nullptr;
@@ -183,6 +229,7 @@ private:
     std::vector<FlowerNode*> flowerNodes_;
     Cat* cat_ = nullptr;  // retained: the level start screen borrows it onto its panel
     int starsToGrow_ = 0;
+    int starsInFlight_ = 0;
     zone::Flower* currentFlower_ = nullptr;
     MapState mapState_ = Cleared;
     int crownLevel_ = 0;          // the level whose crown is on its way

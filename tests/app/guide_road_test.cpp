@@ -1,6 +1,6 @@
 // The level road with its tutorial guides: `glimwick play --auto` plays the shipped levels 1 to
 // 20 in order on one save, each as the next level to win, so that every guide that starts in a
-// level runs as the player meets it. No run may stall, and each guide the road reaches must be
+// level, on its start screen or on the hub it is opened from runs as the player meets it. No run may stall, and each guide the road reaches must be
 // finished and saved.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -94,6 +94,9 @@ TEST_F(GuideRoad, LevelsOneToTwentyFromTheirStartScreensInOrderOnOneSaveRunEvery
         {4, 15, "FireBall",
          {"hub: pop-up NewItemUI (20) taken", "guide FireBall step 1: tap on GameUI/CDPanel/FireBall/Prop",
           "guide FireBall step 2: shot at cell (0, 4)"}},
+        {7, 6, "Flower",
+         {"guide Flower step 1: tap on FarmUI/FlowerBtn", "guide Flower step 3: tap on FlowerRoomUI/Pot_0",
+          "guide Flower step 4: tap on the dialog", "hub: pop-up FlowerRoomUI (35) taken"}},
         {5, 20, "LightningBall",
          {"hub: pop-up NewItemUI (20) taken",
           "guide LightningBall step 1: tap on GameUI/CDPanel/LightningBall/Prop",
@@ -129,8 +132,6 @@ TEST_F(GuideRoad, LevelsOneToTwentyFromTheirStartScreensInOrderOnOneSaveRunEvery
             EXPECT_EQ(storedGuideState(guide.id), 10);
         }
     }
-    // The hub's guide does not start on this road.
-    EXPECT_EQ(storedGuideState(7), 13);
 }
 
 // A step whose cell lies far below the board: the player's shots at it never leave the cat. It

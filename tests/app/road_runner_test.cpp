@@ -144,6 +144,82 @@ TEST_F(Road, TheMainJobPlaysThreeLevelsThroughTheHubAndEndsOnIt) {
     EXPECT_EQ(printed.find("new item"), std::string::npos) << printed;  // the runner shows no card of its own
 }
 
+// Ten levels of a new player's sitting: the stars won plant the first flower and grow it level
+// by level, the flower tutorial is followed through the room, and the flower records the save
+// holds in the end are what the printed steps add up to.
+TEST_F(Road, TenLevelsGrowTheFlowersWithTheStarsWonAndTheSaveHoldsWhatWasPrinted) {
+    play::Options options;
+    std::string error;
+    ASSERT_TRUE(parse({"--road", "--levels", "10"}, options, error)) << error;
+    ASSERT_EQ(run(options), play::kEnded) << printed << errors;
+    expectInOrder({"hub: flower 0 planted for 5 stars", "hub: flower 0 grew", "guide Flower step 1: tap on FarmUI/FlowerBtn",
+                   "shows FlowerRoomUI (35)", "guide Flower step 3: tap on FlowerRoomUI/Pot_0",
+                   "guide Flower step 4: tap on the dialog", "guide Flower finished",
+                   "hub: pop-up FlowerRoomUI (35) taken", "ends on FarmUI (6): 10 levels played"});
+
+    struct Seen {
+        int state = StateLocked;
+        int lvl = 0;
+        int star = 0;
+    };
+    std::vector<Seen> flowers(9);
+    int won = 0;
+    int spent = 0;
+    for (size_t at = 0; at < printed.size();) {
+        const size_t end = printed.find('\n', at);
+        const std::string line = printed.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? printed.size() : end + 1;
+        int id = 0, a = 0, b = 0, c = 0, d = 0;
+        const size_t hub = line.find("hub: flower ");
+        if (line.find("result: won, ") != std::string::npos) {
+            ASSERT_EQ(std::sscanf(line.c_str() + line.find("result: won, "), "result: won, %d stars", &a), 1) << line;
+            won += a;
+        } else if (hub != std::string::npos) {
+            const char* text = line.c_str() + hub;
+            ASSERT_EQ(std::sscanf(text, "hub: flower %d", &id), 1) << line;
+            ASSERT_GE(id, 0);
+            ASSERT_LT(id, 9);
+            Seen& f = flowers[static_cast<size_t>(id)];
+            if (std::sscanf(text, "hub: flower %d planted for %d stars", &id, &a) == 2) {
+                EXPECT_EQ(f.state, StateLocked) << line;
+                f = Seen{StateRunning, 1, 0};
+                spent += a;
+            } else if (std::sscanf(text, "hub: flower %d grew %d star%*[s]: level %d, %d/%d", &id, &a, &b, &c, &d) == 5 ||
+                       std::sscanf(text, "hub: flower %d grew %d star: level %d, %d/%d", &id, &a, &b, &c, &d) == 5) {
+                EXPECT_EQ(b, f.lvl) << line;
+                EXPECT_EQ(f.star + a, c) << line;
+                EXPECT_LE(c, d) << line;
+                f.star = c;
+                f.state = c == d ? StateReady : StateRunning;
+                spent += a;
+            } else if (std::sscanf(text, "hub: flower %d upgraded to %d", &id, &a) == 2) {
+                EXPECT_EQ(f.state, StateReady) << line;
+                EXPECT_EQ(a, f.lvl + 1) << line;
+                f.lvl = a;
+                f.star = 0;
+                f.state = StateRunning;  // or producing at the top level, below
+            } else {
+                EXPECT_NE(line.find("harvested: Gold "), std::string::npos) << line;
+            }
+        }
+    }
+    EXPECT_GT(won, 0);
+    changeSave([&](StorageData* storage) {
+        for (size_t i = 0; i < flowers.size(); ++i) {
+            SCOPED_TRACE(i);
+            const zone::Flower* f = storage->getFlower(static_cast<int>(i));
+            ASSERT_NE(f, nullptr);
+            Seen expected = flowers[i];
+            if (expected.lvl == f->max_lvl) expected.state = StateAvailable;
+            EXPECT_EQ(f->state, expected.state);
+            EXPECT_EQ(f->lvl, expected.lvl);
+            EXPECT_EQ(f->star, expected.star);
+        }
+        EXPECT_EQ(storage->getFlowerRoom()->star, won - spent);
+        EXPECT_EQ(storage->getGuide(7).state, StateDone);
+    });
+}
+
 // On the road's own levels (one shot straight up wins level 10 with its crown; level 11's one
 // shot pops nothing): the crown is collected on the hub, the card of the prop unlocked on the way
 // is taken, the queue opens level 11's start screen, and the lost level 11 goes back to an idle
@@ -157,11 +233,16 @@ TEST_F(Road, WonAndLostLevelsGoThroughTheHubsCrownPopUpsAndStartButton) {
     options.script = {play::ScriptStep{}};  // straight up
     options.maxFrames = 20000;
     ASSERT_EQ(run(options), play::kEnded) << printed << errors;
-    expectInOrder({"shows MainUI (2)", "shows LoadUI (1)", "shows FarmUI (6)", "shows NewItemUI (20)",
-                   "hub: pop-up NewItemUI (20) taken", "hub idle: highest level 10, star pool 9, crown box 0/5",
+    // The nine stars of the levels before plant the first flower and grow it; the flower
+    // tutorial, armed since level 6, comes before the queue.
+    expectInOrder({"shows MainUI (2)", "shows LoadUI (1)", "shows FarmUI (6)", "hub: flower 0 planted for 5 stars",
+                   "hub: flower 0 grew 4 stars: level 1, 4/10", "guide Flower step 1: tap on FarmUI/FlowerBtn",
+                   "guide Flower finished", "hub: pop-up FlowerRoomUI (35) taken", "shows NewItemUI (20)",
+                   "hub: pop-up NewItemUI (20) taken", "hub idle: highest level 10, star pool 0, crown box 0/5",
                    "hub: Start for level 10", "shows LevelUI (15)", "play on the start screen of level 10",
                    "shows SucUI (11)", "result: won", "next on the success screen", "shows FarmUI (6)",
-                   "hub: crown of level 10 collected, crown box 1/5", "play on the start screen of level 11",
+                   "hub: crown of level 10 collected, crown box 1/5", "hub: flower 0 grew 3 stars: level 1, 7/10",
+                   "play on the start screen of level 11",
                    "result: lost", "shows FailUI (9)", "quit on the fail screen", "shows FarmUI (6)",
                    "hub idle: highest level 11", "hub: Start for level 11", "play on the start screen of level 11",
                    "result: lost", "quit on the fail screen", "hub idle: highest level 11",
@@ -180,14 +261,15 @@ TEST_F(Road, WonAndLostLevelsGoThroughTheHubsCrownPopUpsAndStartButton) {
 // level, otherwise (a level won before) as a level button of the map would.
 TEST_F(Road, FromTheStartScreenGoesThroughTheHub) {
     addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/ui_screens/fixtures/hub_road");
-    ASSERT_NO_FATAL_FAILURE(nextToWin(12));
+    // Level 10 won before: a replay, which the hub does not offer.
+    ASSERT_NO_FATAL_FAILURE(nextToWin(11));
     play::Options options;
     options.level = 10;
     options.fromStart = true;
     options.script = {play::ScriptStep{}};
     options.maxFrames = 6000;
     ASSERT_EQ(run(options), play::kEnded) << printed << errors;
-    expectInOrder({"shows MainUI (2)", "shows LoadUI (1)", "shows FarmUI (6)", "hub idle: highest level 12",
+    expectInOrder({"shows MainUI (2)", "shows LoadUI (1)", "shows FarmUI (6)", "hub idle: highest level 11",
                    "hub: the start screen of level 10 opened as a level button of the map would",
                    "shows LevelUI (15)", "play on the start screen of level 10", "result: won",
                    "ends on SuccessUI (11)"});

@@ -318,11 +318,45 @@ TEST_F(Flowers, SpeedingProductionUpEndsItEarly) {
     storage()->speedFlower(f, 600);
     EXPECT_EQ(f->timer.end, now + 3000);
     EXPECT_EQ(f->timer.state, StateRunning);
-    storage()->speedFlower(f, 3000);
+    EXPECT_TRUE(storage()->speedFlower(f, 3000));
     EXPECT_EQ(f->timer.state, StateReady);
     EXPECT_EQ(f->timer.current, now);
+    // The gold is ready and the flower still produces: its harvest shows.
+    EXPECT_EQ(f->state, StateAvailable);
     EXPECT_EQ(stored("flower_1"), JsonTool::formatFlower(*f, ""));
     EXPECT_FALSE(storage()->haveFlowerTip());
+}
+
+TEST_F(Flowers, OnlyARunningGoldCountdownIsShortened) {
+    loadStorage();
+    zone::Flower* f = flower(1);
+    f->state = StateAvailable;
+    f->lvl = 2;
+    f->timer.state = StateReady;  // the first gold, ready at once
+    f->timer.end = static_cast<double>(now + 60);
+    storage()->saveFlower(f);
+    const std::string ready = stored("flower_1");
+    EXPECT_FALSE(storage()->canSpeedFlower(f));
+    EXPECT_FALSE(storage()->speedFlower(f, 1200));
+    EXPECT_EQ(f->timer.end, now + 60);
+    EXPECT_EQ(stored("flower_1"), ready);
+
+    storage()->collectFlowerGold(f);
+    EXPECT_TRUE(storage()->canSpeedFlower(f));
+    EXPECT_FALSE(storage()->speedFlower(f, 0));
+    EXPECT_FALSE(storage()->speedFlower(f, -600));
+    EXPECT_EQ(f->timer.end, now + 3600);
+
+    zone::Flower* growing = flower(0);
+    growing->state = StateRunning;
+    growing->lvl = 1;
+    growing->timer.state = StateRunning;  // a stray countdown on a flower that does not produce
+    growing->timer.end = static_cast<double>(now + 600);
+    EXPECT_FALSE(storage()->canSpeedFlower(growing));
+    EXPECT_FALSE(storage()->speedFlower(growing, 1200));
+    EXPECT_EQ(growing->timer.end, now + 600);
+    EXPECT_FALSE(storage()->canSpeedFlower(nullptr));
+    EXPECT_FALSE(storage()->speedFlower(nullptr, 1200));
 }
 
 }  // namespace

@@ -175,6 +175,20 @@ TEST_F(TopBar, FlyGoldCreditsEverythingAtOnceAndTheCoinsOnlyShowIt) {
     EXPECT_EQ(storage->getItemAmount(Gold), before + 25);
 }
 
+TEST_F(TopBar, CoinsForGoldAlreadyCreditedOnlyShowIt) {
+    CommonUI* bar = shownBar();
+    ASSERT_NE(bar, nullptr);
+    StorageData* storage = StorageData::getInstance();
+    const int before = storage->getItemAmount(Gold);
+    const size_t children = bar->getChildrenCount();
+    SceneManager::getInstance()->flyCoins(50, engine::Vec2(400, 600), 0.5f, 1.0f, 0);
+    EXPECT_EQ(bar->getChildrenCount(), children + 10);
+    EXPECT_EQ(storage->getItemAmount(Gold), before);
+    step(2.0f);
+    EXPECT_EQ(bar->getChildrenCount(), children);
+    EXPECT_EQ(storage->getItemAmount(Gold), before) << "landing credits nothing";
+}
+
 TEST_F(TopBar, AHeartFliesToItsTargetThenTheCallRunsAndItGoes) {
     CommonUI* bar = shownBar();
     ASSERT_NE(bar, nullptr);

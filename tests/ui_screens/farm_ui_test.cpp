@@ -176,14 +176,16 @@ TEST_F(Hub, EachButtonOpensItsScreenOverTheHubAtItsDepth) {
     EXPECT_TRUE(hub->isTouchAvailable());
 }
 
-TEST_F(Hub, AButtonWhoseScreenIsNotBuiltLeavesTheHubReadyAndTheFlowerRoomBringsItBackInSight) {
-    withoutScreens({DailyRewardFlag, FlowerRoomFlag});
+TEST_F(Hub, AButtonWhoseScreenIsNotBuiltLeavesTheHubReadyAndAFlowerRoomThatCannotBeMadeBringsItBackInSight) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/ui_screens/fixtures/no_flower_room");
+    engine::LayoutLoader::clearCache();
+    withoutScreens({DailyRewardFlag});
     FarmUI* hub = settledHub();
     ASSERT_TRUE(player.tapWidget(hub, "DailyBtn"));
     EXPECT_EQ(topUI(), hub);
     EXPECT_TRUE(hub->isTouchAvailable());
 
-    // The flower room is pushed once the hub has hidden; it cannot be made, so the hub
+    // The flower room is pushed once the hub has hidden; its layout does not load, so the hub
     // comes back, visible and taking touches, with the top bar.
     ASSERT_TRUE(player.tapWidget(hub, "FlowerBtn"));
     EXPECT_EQ(hub->getUIState(), HideState);
