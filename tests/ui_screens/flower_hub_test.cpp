@@ -248,6 +248,7 @@ TEST_F(FlowerHub, PlantingWithoutEnoughStarsOpensTheLackOfStarsDialogWhoseOkOpen
     for (const Case c : {Case{5, true}, Case{341, false}}) {
         SCOPED_TRACE(c.playerLevel);
         storage->getPlayer()->level = c.playerLevel;
+        storage->getLuckyDraw()->state = StateRunning;  // no wheel to offer
         pool(4);  // flower 0 costs 5
         FarmUI* hub = enterHub();
         ASSERT_TRUE(stepUntil([hub] { return hub->getMapState() == FarmUI::Idle; }));
