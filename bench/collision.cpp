@@ -54,7 +54,7 @@ private:
         b->setPosition(gm->convertToPosition(x, y, false));
         bubbleParent->addChild(b, b->getLocalZOrder());
         if (inGrid) {
-            allBubbles[Grid2D(x, y)] = b;
+            allBubbles.assign(Grid2D(x, y), b);
             activeBubbles.push_back(b);
         } else {
             topBubbles.push_back(b);

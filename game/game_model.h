@@ -14,6 +14,7 @@
 #include "engine/scene.h"
 #include "engine/widget.h"
 #include "game/cell_index.h"
+#include "game/cell_map.h"
 #include "game/game_types.h"
 #include "game/grid2d.h"
 #include "game/property.h"
@@ -50,7 +51,7 @@ bool cmp(const Bubble* a, const Bubble* b);
 // the collision index in step (see CellIndex).
 class GameModel : public engine::Layer {
 public:
-    using BubbleMap = std::map<Grid2D, Bubble*>;  // column first, then row
+    using BubbleMap = CellMap;  // column first, then row
     using BubbleList = std::vector<Bubble*>;
     using CoverMap = std::map<Bubble*, BubbleList>;
 
@@ -417,7 +418,7 @@ protected:
     CoverMap animalMap;          // animal cover -> the three bubbles it lies on
     CoverMap devilMap;           // witch cover -> its own bubble and its six neighbours
     BubbleList witchBubbles;     // witch covers, in the devil's visiting order
-    BubbleMap allBubbles;        // the grid: one bubble per cell
+    BubbleMap allBubbles;        // the grid: one bubble per cell, over the cells a level may use
     engine::Node* bubbleParent = nullptr;
     int lowestY = -1;  // the largest row that holds a bubble; -1 when none
     int combo = 0;
