@@ -197,6 +197,7 @@ private:
     void updateDisplayedOpacity(uint8_t parentOpacity);
     void updateDisplayedColor(const Color3B& parentColor);
     void detachChild(Node* child, bool cleanup);
+    std::vector<Node*>::iterator findChild(const Node* child);
     // New actions and schedules start paused.
     bool holdsNewWork() const { return paused_ || !running_; }
 
