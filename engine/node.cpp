@@ -218,22 +218,40 @@ void Node::setGlobalZOrder(float z) {
 
 // --- geometry -------------------------------------------------------------------------------
 
-void Node::setPosition(const Vec2& position) { position_ = position; }
+void Node::setPosition(const Vec2& position) {
+    position_ = position;
+    toParentValid_ = false;
+}
 
-void Node::setAnchorPoint(const Vec2& anchor) { anchorPoint_ = anchor; }
+void Node::setAnchorPoint(const Vec2& anchor) {
+    anchorPoint_ = anchor;
+    toParentValid_ = false;
+}
 
-void Node::setContentSize(const Size& size) { contentSize_ = size; }
+void Node::setContentSize(const Size& size) {
+    contentSize_ = size;
+    toParentValid_ = false;
+}
 
 void Node::setScale(float scale) {
     setScaleX(scale);
     setScaleY(scale);
 }
 
-void Node::setScaleX(float scaleX) { scaleX_ = scaleX; }
+void Node::setScaleX(float scaleX) {
+    scaleX_ = scaleX;
+    toParentValid_ = false;
+}
 
-void Node::setScaleY(float scaleY) { scaleY_ = scaleY; }
+void Node::setScaleY(float scaleY) {
+    scaleY_ = scaleY;
+    toParentValid_ = false;
+}
 
-void Node::setRotation(float degrees) { rotation_ = degrees; }
+void Node::setRotation(float degrees) {
+    rotation_ = degrees;
+    toParentValid_ = false;
+}
 
 bool Node::isVisibleInTree() const {
     for (const Node* n = this; n; n = n->parent_) {
@@ -281,6 +299,7 @@ void Node::setCascadeColorEnabled(bool enabled) {
 // --- transforms -----------------------------------------------------------------------------
 
 Affine Node::getNodeToParentTransform() const {
+    if (toParentValid_) return toParent_;
     const Vec2 anchor = getAnchorPointInPoints();
     Vec2 origin = position_;
     if (ignoreAnchorForPosition_) origin += anchor;
@@ -295,6 +314,8 @@ Affine Node::getNodeToParentTransform() const {
     t.d = c * scaleY_;
     t.tx = origin.x - (t.a * anchor.x + t.c * anchor.y);
     t.ty = origin.y - (t.b * anchor.x + t.d * anchor.y);
+    toParent_ = t;
+    toParentValid_ = true;
     return t;
 }
 
