@@ -104,7 +104,13 @@ void CellIndex::query(const std::vector<Bubble*>& active, const engine::Node* bo
     auto test = [&](uint32_t i) {
         const Bubble* b = active[i];
         if (skipBreakable && b->isBreakable()) return;
-        if (centre.distance(positions.of(b)) <= radius + b->getR()) found_.push_back(i);
+        // The distance test of Bubble::isCollision; the clearly distant are passed over
+        // before the square root (the margin is far wider than the rounding of either side).
+        const engine::Vec2 d = centre - positions.of(b);
+        const float squared = d.x * d.x + d.y * d.y;
+        const float touch = radius + b->getR();
+        if (squared > touch * touch * 1.001f) return;
+        if (std::sqrt(squared) <= touch) found_.push_back(i);
     };
 
     if (columns_ > 0 && board && std::isfinite(centre.x) && std::isfinite(centre.y)) {

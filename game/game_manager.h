@@ -351,6 +351,11 @@ private:
     engine::Node* boardNode() const;
     bool isValidOnBoard(const Grid2D& cell) const;
     bool isFreeOrBreakable(const Grid2D& cell) const;
+    // The candidates around one touched bubble, with what every hit of a snap shares: the
+    // shot's world centre, the back angle, the board's turn and its transform.
+    struct SnapFrame;
+    void appendCandidates(const SnapFrame& frame, const Bubble* hit, std::vector<Grid2D>& candidates) const;
+    SnapFrame snapFrame(const Bubble* shot) const;
     // The nearest active bubble within R of the line, or null; sets the scales it shows.
     Bubble* findNearestOnLine(const engine::Vec2& from, const engine::Vec2& to, engine::Vec2* projection) const;
     // How many colours a draw chooses from, and one draw by the level's colour rule.

@@ -93,33 +93,69 @@ bool GameManager::isFreeOrBreakable(const Grid2D& cell) const {
     return !bubble || bubble->isBreakable();
 }
 
-void GameManager::correctGrid2D(const Bubble* shot, const Bubble* hit, std::vector<Grid2D>& candidates) const {
+// Each position and angle below is computed with the same arithmetic as Bubble::countRadian and
+// convertToBubbleParentPosition; only the transforms the hits share are computed once.
+struct GameManager::SnapFrame {
+    const engine::Node* board = nullptr;
+    engine::Affine boardToWorld;
+    engine::Vec2 shot;   // the shot's world centre
+    float back = 0.0f;   // the shot's direction turned round, in degrees
+    float turn = 0.0f;   // the board's rotation, in degrees
+};
+
+GameManager::SnapFrame GameManager::snapFrame(const Bubble* shot) const {
+    SnapFrame frame;
+    frame.board = boardNode();
+    if (frame.board) frame.boardToWorld = frame.board->getNodeToWorldTransform();
+    const engine::Node* parent = shot->getParent();
+    if (!parent) {
+        frame.shot = shot->getPosition();
+    } else if (parent == frame.board) {
+        frame.shot = frame.boardToWorld.apply(shot->getPosition());
+    } else {
+        frame.shot = parent->getNodeToWorldTransform().apply(shot->getPosition());
+    }
+    frame.turn = frame.board ? frame.board->getRotation() : 0.0f;
+    frame.back = formatDegrees360(shot->getMoveRadian() * kRadToDeg + 180.0f);
+    return frame;
+}
+
+void GameManager::appendCandidates(const SnapFrame& frame, const Bubble* hit, std::vector<Grid2D>& candidates) const {
     const Grid2D cell = hit->getGrid2D();
     if (hit->getType() == Bubble::Star) {
         candidates.push_back(cell);
         return;
     }
+    const engine::Node* parent = hit->getParent();
+    engine::Vec2 at = hit->getPosition();
+    if (parent == frame.board && parent) {
+        at = frame.boardToWorld.apply(at);
+    } else if (parent) {
+        at = parent->getNodeToWorldTransform().apply(at);
+    }
     // The hit angle is measured in the board's own frame, so the board's turn is added; the
     // angle is taken even when the two only just touch.
-    const engine::Node* board = boardNode();
-    const float turn = board ? board->getRotation() : 0.0f;
-    const float h = formatDegrees360(shot->countRadian(hit) * kRadToDeg + turn);
-    const float back = formatDegrees360(shot->getMoveRadian() * kRadToDeg + 180.0f);
-    const float angles[4] = {h, back, h + 30.0f, h - 30.0f};
+    const float h = formatDegrees360(std::atan2(frame.shot.y - at.y, frame.shot.x - at.x) * kRadToDeg + frame.turn);
+    const float angles[4] = {h, frame.back, h + 30.0f, h - 30.0f};
     for (float angle : angles) {
         const Grid2D next = findGrid2DByDegrees(cell, angle, 1);
         if (isValidOnBoard(next) && isFreeOrBreakable(next)) candidates.push_back(next);
     }
 }
 
+void GameManager::correctGrid2D(const Bubble* shot, const Bubble* hit, std::vector<Grid2D>& candidates) const {
+    appendCandidates(snapFrame(shot), hit, candidates);
+}
+
 bool GameManager::correctGrid2D(Bubble* shot, const std::vector<Bubble*>& hits) {
     snapCandidates_.clear();
-    for (const Bubble* hit : hits) correctGrid2D(shot, hit, snapCandidates_);
+    const SnapFrame frame = snapFrame(shot);
+    for (const Bubble* hit : hits) appendCandidates(frame, hit, snapCandidates_);
     if (snapCandidates_.empty()) {
         shot->updateGrid2D(Grid2D::INVALID);
         return false;
     }
-    const engine::Vec2 p = convertToBubbleParentPosition(shot->getWorldPosition());
+    const engine::Vec2 p = frame.board ? frame.boardToWorld.inverse().apply(frame.shot) : frame.shot;
     Grid2D choice = snapCandidates_.front();
     float best = p.distance(convertToPosition(choice, false));
     for (size_t i = 1; i < snapCandidates_.size(); ++i) {

@@ -103,12 +103,15 @@ Grid2D GameManager::findGrid2DByRadian(const Grid2D& cell, float radians) const 
 }
 
 ZDirection GameManager::convertDirectionByDegrees(float degrees) const {
+    // Sectors of 60 degrees from 30: [30, 90) up-right, [90, 150) up-left and so on round to
+    // [330, 360) and [0, 30) right (a NaN too).
     const float a = formatDegrees360(degrees);
-    if (a >= 30.0f && a < 90.0f) return ZDirection::UpRight;
-    if (a >= 90.0f && a < 150.0f) return ZDirection::UpLeft;
-    if (a >= 150.0f && a < 210.0f) return ZDirection::Left;
-    if (a >= 210.0f && a < 270.0f) return ZDirection::DownLeft;
-    if (a >= 270.0f && a < 330.0f) return ZDirection::DownRight;
+    if (!(a >= 30.0f)) return ZDirection::Right;
+    if (a < 90.0f) return ZDirection::UpRight;
+    if (a < 150.0f) return ZDirection::UpLeft;
+    if (a < 210.0f) return ZDirection::Left;
+    if (a < 270.0f) return ZDirection::DownLeft;
+    if (a < 330.0f) return ZDirection::DownRight;
     return ZDirection::Right;
 }
 
@@ -117,6 +120,13 @@ ZDirection GameManager::convertDirectionByRadian(float radians) const {
 }
 
 float GameManager::formatDegrees360(float degrees) const {
+    // Most angles lie within a turn of the range, where fmod answers them unchanged and the
+    // steps below come to a single turn added or taken away, exactly.
+    if (degrees >= 0.0f && degrees < 360.0f) return degrees;
+    if (degrees > -360.0f && degrees < 0.0f) {
+        const float a = degrees + 360.0f;
+        return a >= 360.0f ? a - 360.0f : a;
+    }
     // fmod is exact, so this equals "whole turns off the integer part, fraction kept", and it
     // stays defined for angles beyond the range of an int.
     float a = std::fmod(degrees, 360.0f);
