@@ -232,8 +232,6 @@ int Bubble::getZOrder(int kind) {
     }
 }
 
-bool Bubble::isBreakable() const { return type_ == Bird || (type_ == Crystal && !whatOn_); }
-
 int Bubble::realNormalType() const { return bubble_kinds::matchColour(type_); }
 
 int Bubble::onNormalType() const { return isHalfOn() ? bubble_kinds::matchColour(whatOn_->getType()) : -1; }

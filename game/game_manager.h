@@ -237,6 +237,20 @@ public:
     std::vector<Bubble*> checkCollisionInfo(Bubble* shot, IntersectInfo* info, bool skipBreakable) const;
     // The same into a list the caller keeps (emptied first), so a flying shot allocates nothing.
     void checkCollisionInfo(Bubble* shot, IntersectInfo* info, bool skipBreakable, std::vector<Bubble*>& hits) const;
+    // The board node's transforms, for many tests while the board stands still (the aim line's
+    // probe steps along its whole line within one frame).
+    struct CollisionFrame {
+        const engine::Node* board = nullptr;
+        engine::Affine boardToWorld;
+        engine::Affine worldToBoard;
+        // The lowest world height that a ceiling bubble's circle reaches: a shot whose circle
+        // stays below it touches none of them.
+        float ceilingLow = -kFarPoint.y;
+    };
+    CollisionFrame collisionFrame() const;
+    // checkCollisionInfo of a shot with the given world centre, radius and direction.
+    void checkCollisionAt(const CollisionFrame& frame, const engine::Vec2& centre, float radius, float moveRadian,
+                          IntersectInfo* info, bool skipBreakable, std::vector<Bubble*>& hits) const;
     std::vector<Bubble*> findCollisionBubbles(const Bubble* shot, const std::vector<Bubble*>& list,
                                               bool skipBreakable) const;
     void checkCollisionWallInfo(const Bubble* shot, IntersectInfo* info) const;

@@ -1,5 +1,6 @@
 // Collision of a moving shot with the board, the ceiling and the walls; snapping a shot into
 // a free cell; and the line-intersection family of the aim line's older form.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -16,6 +17,11 @@ namespace {
 constexpr float kRadToDeg = 57.29578f;
 constexpr float kDegToRad = 0.017453292f;
 
+const std::vector<Bubble*>& noBubbles() {
+    static const std::vector<Bubble*> none;
+    return none;
+}
+
 }  // namespace
 
 // --- the moving shot ----------------------------------------------------------------------
@@ -28,26 +34,50 @@ std::vector<Bubble*> GameManager::checkCollisionInfo(Bubble* shot, IntersectInfo
 
 void GameManager::checkCollisionInfo(Bubble* shot, IntersectInfo* info, bool skipBreakable,
                                      std::vector<Bubble*>& hits) const {
+    // The shot's centre and the board node's transforms, each computed once for the whole test.
+    checkCollisionAt(collisionFrame(), shot->getWorldPosition(), shot->getR(), shot->getMoveRadian(), info,
+                     skipBreakable, hits);
+}
+
+GameManager::CollisionFrame GameManager::collisionFrame() const {
+    CollisionFrame frame;
+    frame.board = boardNode();
+    if (frame.board) {
+        frame.boardToWorld = frame.board->getNodeToWorldTransform();
+        frame.worldToBoard = frame.boardToWorld.inverse();
+    }
+    if (gameModel_ && !gameModel_->getTopBubbles().empty()) {
+        WorldPositions positions;
+        positions.seed(frame.board, frame.boardToWorld);
+        float low = std::numeric_limits<float>::infinity();
+        for (Bubble* bubble : gameModel_->getTopBubbles()) low = std::min(low, positions.of(bubble).y - bubble->getR());
+        // A pixel lower, for the rounding of the distance test.
+        frame.ceilingLow = std::isfinite(low) ? low - 1.0f : -std::numeric_limits<float>::infinity();
+    }
+    return frame;
+}
+
+void GameManager::checkCollisionAt(const CollisionFrame& frame, const engine::Vec2& centre, float radius,
+                                   float moveRadian, IntersectInfo* info, bool skipBreakable,
+                                   std::vector<Bubble*>& hits) const {
     info->reset();
     hits.clear();
-    // The shot's centre and the board node's transform, each computed once for the whole test.
-    const engine::Vec2 centre = shot->getWorldPosition();
     if (gameModel_) {
-        const engine::Node* board = gameModel_->getBubbleParent();
-        const engine::Affine toWorld = board ? board->getNodeToWorldTransform() : engine::Affine();
         // The cell map finds the active bubbles near the shot; the ceiling row is short.
-        gameModel_->findActiveCollisions(centre, shot->getR(), toWorld, skipBreakable, hits);
+        gameModel_->findActiveCollisions(centre, radius, frame.boardToWorld, frame.worldToBoard, skipBreakable,
+                                         hits);
         if (!hits.empty()) return;
         WorldPositions positions;
-        positions.seed(board, toWorld);
-        const float radius = shot->getR();
-        for (Bubble* bubble : gameModel_->getTopBubbles()) {
+        positions.seed(frame.board, frame.boardToWorld);
+        // Far below the ceiling row (most steps of a shot) none can be touched.
+        const bool below = centre.y + radius < frame.ceilingLow;
+        for (Bubble* bubble : below ? noBubbles() : gameModel_->getTopBubbles()) {
             if (skipBreakable && bubble->isBreakable()) continue;
             if (centre.distance(positions.of(bubble)) <= radius + bubble->getR()) hits.push_back(bubble);
         }
         if (!hits.empty()) return;
     }
-    wallInfoAt(centre, shot->getR(), shot->getMoveRadian(), info);
+    wallInfoAt(centre, radius, moveRadian, info);
 }
 
 std::vector<Bubble*> GameManager::findCollisionBubbles(const Bubble* shot, const std::vector<Bubble*>& list,

@@ -277,6 +277,9 @@ public:
     // The same with the shot's world centre and the board node's transform already known.
     void findActiveCollisions(const engine::Vec2& centre, float radius, const engine::Affine& boardToWorld,
                               bool skipBreakable, BubbleList& hits);
+    // The same with the inverse transform known too.
+    void findActiveCollisions(const engine::Vec2& centre, float radius, const engine::Affine& boardToWorld,
+                              const engine::Affine& worldToBoard, bool skipBreakable, BubbleList& hits);
 
     // --- the shot's cycle: flight ----------------------------------------------------------
     // Each shot in flight takes up to three collision-checked steps; contacts dock or pop it.

@@ -167,7 +167,12 @@ void GameModel::findActiveCollisions(const Bubble* shot, bool skipBreakable, Bub
 
 void GameModel::findActiveCollisions(const engine::Vec2& centre, float radius, const engine::Affine& boardToWorld,
                                      bool skipBreakable, BubbleList& hits) {
-    cellIndex.query(activeBubbles, bubbleParent, boardToWorld, centre, radius, skipBreakable, hits);
+    findActiveCollisions(centre, radius, boardToWorld, boardToWorld.inverse(), skipBreakable, hits);
+}
+
+void GameModel::findActiveCollisions(const engine::Vec2& centre, float radius, const engine::Affine& boardToWorld,
+                                     const engine::Affine& worldToBoard, bool skipBreakable, BubbleList& hits) {
+    cellIndex.query(activeBubbles, bubbleParent, boardToWorld, worldToBoard, centre, radius, skipBreakable, hits);
 }
 
 }  // namespace quorvane
