@@ -7,6 +7,7 @@
 #include "engine/gl_view.h"
 #include "engine/host_call.h"
 #include "engine/layout_loader.h"
+#include "engine/particle_system.h"
 #include "engine/ref_counted.h"
 #include "engine/skeletal_factory.h"
 
@@ -14,6 +15,7 @@ namespace testsupport {
 
 void EngineFixture::resetPlatform() {
     engine::LayoutLoader::clearCache();
+    engine::ParticleSystem::clearCache();
     engine::skeletal::Factory::destroyInstance();
     engine::frames::ArmatureLibrary::destroyInstance();
     engine::AudioEngine::end();
