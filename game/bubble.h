@@ -236,7 +236,7 @@ public:
     bool isSameType(const Bubble* b);
 
     // --- placement and state ------------------------------------------------------------
-    // Stores the cell in this bubble and in every bubble riding on it.
+    // Stores the cell in this bubble and in the covers it owns (those on its own cell).
     void updateGrid2D(const Grid2D& cell);
     void updateGrid2D(int x, int y) { updateGrid2D(Grid2D(x, y)); }
     // On the board: the cell on the chain, active, and the draw order of what shows on top.
