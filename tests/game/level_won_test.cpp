@@ -95,5 +95,35 @@ TEST_F(LevelWon, TheSaveHoldsTheWinOnceAndASecondStartReadsItBack) {
     EXPECT_EQ(storage()->getPlayer()->pass_level, 1);
 }
 
+// The win sequence is asked for again (a second request of state 44): nothing of the win is
+// counted twice, neither the shots left nor the stars and flower stars they would raise.
+TEST_F(LevelWon, ASecondRequestOfTheWinSequenceRecordsNothingMore) {
+    const int pool = storage()->getFlowerRoom()->star;
+    ASSERT_TRUE(gm_->gotoGame(1));  // two shots; 1000 full score, stars at 300, 600 and 900
+    model_ = PlayBoard::create();
+    scene_->addChild(model_);
+    display = RecordingDisplay::create(&calls);
+    ui_ = display;
+    scene_->addChild(display);
+    gm_->setGameModel(model_);
+    gm_->setGameUI(display);
+    gm_->setGameState(game::SetUp);
+    ASSERT_TRUE(stepUntil([this] { return gm_->getGameState() == game::Enter; }));
+    gm_->setGameState(game::LoadShot);
+    ASSERT_TRUE(stepUntil([this] { return gm_->getGameState() == game::Ready; }));
+    engine::Director::getInstance()->queueTouchBegan(0, aimPoint(90.0f));
+    frames(1);
+    engine::Director::getInstance()->queueTouchEnded(0, aimPoint(90.0f));
+    ASSERT_TRUE(stepUntil([this] { return gm_->getGameState() == game::WinAnimation; }));
+    ASSERT_EQ(gm_->gameInfo.score, 500);  // the one shot left
+    ASSERT_EQ(storage()->getLevel(1).star, 1);
+
+    gm_->setGameState(game::WinAnimation);
+    EXPECT_EQ(gm_->gameInfo.score, 500);
+    EXPECT_EQ(storage()->getLevel(1).star, 1);
+    EXPECT_EQ(storage()->getLevel(1).state, StateUnlocked);  // no crown
+    EXPECT_EQ(storage()->getFlowerRoom()->star, pool + 1);
+}
+
 }  // namespace
 }  // namespace quorvane::test
