@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -215,7 +216,7 @@ public:
     bool isInvalidGrid2D(const Grid2D& cell) const;
     bool isInvalidGrid2D(int x, int y) const { return isInvalidGrid2D(Grid2D(x, y)); }
     // The bounds test whatever the level.
-    bool isInvalid(const Grid2D& cell) const;
+    bool isInvalid(const Grid2D& cell) const { return cell.y < 0 || cell.x < 0 || cell.x >= checkRowType(cell.y); }
     bool isAvailableGrid2D(const Grid2D& cell, bool acceptBreakable) const;
     bool isAvailableGrid2D(int x, int y, bool acceptBreakable) const {
         return isAvailableGrid2D(Grid2D(x, y), acceptBreakable);
@@ -244,10 +245,11 @@ public:
         engine::Affine boardToWorld;
         engine::Affine worldToBoard;
         // The lowest world height that a ceiling bubble's circle reaches: a shot whose circle
-        // stays below it touches none of them.
-        float ceilingLow = -kFarPoint.y;
+        // stays below it touches none of them (worked out only for a frame of many tests).
+        float ceilingLow = -std::numeric_limits<float>::infinity();
     };
-    CollisionFrame collisionFrame() const;
+    // With `manyTests`, also the ceiling row's lowest reach.
+    CollisionFrame collisionFrame(bool manyTests = false) const;
     // checkCollisionInfo of a shot with the given world centre, radius and direction.
     void checkCollisionAt(const CollisionFrame& frame, const engine::Vec2& centre, float radius, float moveRadian,
                           IntersectInfo* info, bool skipBreakable, std::vector<Bubble*>& hits) const;

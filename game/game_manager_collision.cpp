@@ -39,14 +39,14 @@ void GameManager::checkCollisionInfo(Bubble* shot, IntersectInfo* info, bool ski
                      skipBreakable, hits);
 }
 
-GameManager::CollisionFrame GameManager::collisionFrame() const {
+GameManager::CollisionFrame GameManager::collisionFrame(bool manyTests) const {
     CollisionFrame frame;
     frame.board = boardNode();
     if (frame.board) {
         frame.boardToWorld = frame.board->getNodeToWorldTransform();
         frame.worldToBoard = frame.boardToWorld.inverse();
     }
-    if (gameModel_ && !gameModel_->getTopBubbles().empty()) {
+    if (manyTests && gameModel_ && !gameModel_->getTopBubbles().empty()) {
         WorldPositions positions;
         positions.seed(frame.board, frame.boardToWorld);
         float low = std::numeric_limits<float>::infinity();
@@ -168,7 +168,8 @@ void GameManager::appendCandidates(const SnapFrame& frame, const Bubble* hit, st
     const float h = formatDegrees360(std::atan2(frame.shot.y - at.y, frame.shot.x - at.x) * kRadToDeg + frame.turn);
     const float angles[4] = {h, frame.back, h + 30.0f, h - 30.0f};
     for (float angle : angles) {
-        const Grid2D next = findGrid2DByDegrees(cell, angle, 1);
+        // findGrid2DByDegrees of one step.
+        const Grid2D next = neighbourCell(cell, static_cast<int>(directionOfDegrees(angle)));
         if (isValidOnBoard(next) && isFreeOrBreakable(next)) candidates.push_back(next);
     }
 }

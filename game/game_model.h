@@ -158,7 +158,7 @@ public:
 
     // --- cell map and lists -------------------------------------------------------------
     void addBubbleToMap(Bubble* bubble, const Grid2D& cell, bool init);
-    Bubble* findBubbleFromMap(int x, int y) const;
+    Bubble* findBubbleFromMap(int x, int y) const { return allBubbles.at(x, y); }
     Bubble* findBubbleFromMap(const Grid2D& cell) const { return findBubbleFromMap(cell.x, cell.y); }
     // The bubble n steps from the cell in direction d; a direction outside 0 to 5 looks up the
     // cell itself.

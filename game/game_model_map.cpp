@@ -52,8 +52,6 @@ void GameModel::addBubbleToMap(Bubble* bubble, const Grid2D& cell, bool init) {
     activeChanged();
 }
 
-Bubble* GameModel::findBubbleFromMap(int x, int y) const { return allBubbles.at(x, y); }
-
 Bubble* GameModel::findBubbleFromMap(const Grid2D& cell, ZDirection d, int n) const {
     return findBubbleFromMap(manager()->findGrid2D(cell, d, n));
 }

@@ -137,7 +137,7 @@ float SightLine::updateLine(const engine::Vec2& target, const Bubble* held) {
     // step (the probe's world centre is the line's transform applied to its position, as
     // Bubble::getWorldPosition computes it).
     const engine::Affine lineToWorld = getNodeToWorldTransform();
-    const GameManager::CollisionFrame frame = gm->collisionFrame();
+    const GameManager::CollisionFrame frame = gm->collisionFrame(true);
     engine::Vec2 step(std::cos(angle) * kStep, std::sin(angle) * kStep);
     const size_t length = lineLength_ < 0 ? 0 : static_cast<size_t>(lineLength_);
     bool stopped = false;
