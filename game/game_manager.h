@@ -244,11 +244,13 @@ public:
         const engine::Node* board = nullptr;
         engine::Affine boardToWorld;
         engine::Affine worldToBoard;
-        // The lowest world height that a ceiling bubble's circle reaches: a shot whose circle
-        // stays below it touches none of them (worked out only for a frame of many tests).
+        // The lowest world heights that the circles of the active bubbles and of the ceiling row
+        // reach: a shot whose circle stays below touches none of them (worked out only for a
+        // frame of many tests).
+        float activeLow = -std::numeric_limits<float>::infinity();
         float ceilingLow = -std::numeric_limits<float>::infinity();
     };
-    // With `manyTests`, also the ceiling row's lowest reach.
+    // With `manyTests`, also how low the active bubbles and the ceiling row reach.
     CollisionFrame collisionFrame(bool manyTests = false) const;
     // checkCollisionInfo of a shot with the given world centre, radius and direction.
     void checkCollisionAt(const CollisionFrame& frame, const engine::Vec2& centre, float radius, float moveRadian,

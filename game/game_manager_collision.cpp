@@ -46,13 +46,18 @@ GameManager::CollisionFrame GameManager::collisionFrame(bool manyTests) const {
         frame.boardToWorld = frame.board->getNodeToWorldTransform();
         frame.worldToBoard = frame.boardToWorld.inverse();
     }
-    if (manyTests && gameModel_ && !gameModel_->getTopBubbles().empty()) {
+    if (manyTests && gameModel_) {
+        // The lowest reach of each list, a pixel lower for the rounding of the distance test;
+        // an empty list reaches nowhere.
         WorldPositions positions;
         positions.seed(frame.board, frame.boardToWorld);
-        float low = std::numeric_limits<float>::infinity();
-        for (Bubble* bubble : gameModel_->getTopBubbles()) low = std::min(low, positions.of(bubble).y - bubble->getR());
-        // A pixel lower, for the rounding of the distance test.
-        frame.ceilingLow = std::isfinite(low) ? low - 1.0f : -std::numeric_limits<float>::infinity();
+        auto lowest = [&positions](const std::vector<Bubble*>& list) {
+            float low = std::numeric_limits<float>::infinity();
+            for (const Bubble* bubble : list) low = std::min(low, positions.of(bubble).y - bubble->getR());
+            return low - 1.0f;
+        };
+        frame.activeLow = lowest(gameModel_->getActiveBubbles());
+        frame.ceilingLow = lowest(gameModel_->getTopBubbles());
     }
     return frame;
 }
@@ -63,13 +68,15 @@ void GameManager::checkCollisionAt(const CollisionFrame& frame, const engine::Ve
     info->reset();
     hits.clear();
     if (gameModel_) {
-        // The cell map finds the active bubbles near the shot; the ceiling row is short.
-        gameModel_->findActiveCollisions(centre, radius, frame.boardToWorld, frame.worldToBoard, skipBreakable,
-                                         hits);
-        if (!hits.empty()) return;
+        // The cell map finds the active bubbles near the shot; the ceiling row is short. Far
+        // below either (most steps of a shot) none can be touched.
+        if (!(centre.y + radius < frame.activeLow)) {
+            gameModel_->findActiveCollisions(centre, radius, frame.boardToWorld, frame.worldToBoard, skipBreakable,
+                                             hits);
+            if (!hits.empty()) return;
+        }
         WorldPositions positions;
         positions.seed(frame.board, frame.boardToWorld);
-        // Far below the ceiling row (most steps of a shot) none can be touched.
         const bool below = centre.y + radius < frame.ceilingLow;
         for (Bubble* bubble : below ? noBubbles() : gameModel_->getTopBubbles()) {
             if (skipBreakable && bubble->isBreakable()) continue;
