@@ -8,6 +8,7 @@
 namespace quorvane {
 
 int32_t RootObject::m_hashCode = 0;
+long RootObject::m_live = 0;
 uint32_t RootObject::m_defaultMaxCount = 3000;
 std::map<RootObject::TypeIndex, uint32_t> RootObject::m_maxCountMap;
 std::map<RootObject::TypeIndex, std::vector<RootObject*>> RootObject::m_poolsMap;

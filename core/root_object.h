@@ -20,7 +20,10 @@ class RootObject {
 public:
     using TypeIndex = uint64_t;  // 0 stands for every class
 
-    virtual ~RootObject() = default;
+    virtual ~RootObject() { --m_live; }
+    // How many pooled objects exist, on loan or idle: a count that returns to where it was
+    // once a piece of the game is torn down and the pools are emptied shows nothing leaked.
+    static long liveObjects() { return m_live; }
     // The class's reset: true once, from the constructors that need a first initialisation;
     // false each time the object goes into its pool and each time it comes out.
     virtual void onClear(bool first) = 0;
@@ -48,15 +51,16 @@ public:
     }
 
 protected:
-    RootObject() : hashCode(nextSerial()) {}
+    RootObject() : hashCode(nextSerial()) { ++m_live; }
     // A copy is a new object: its own serial number, not in a pool.
-    RootObject(const RootObject&) : hashCode(nextSerial()) {}
+    RootObject(const RootObject&) : hashCode(nextSerial()) { ++m_live; }
     RootObject& operator=(const RootObject&) { return *this; }
 
     int32_t hashCode;     // serial number; nothing reads it
     bool inPool = false;  // true while the object waits in its class pool
 
     static int32_t m_hashCode;
+    static long m_live;  // constructed less destroyed
     static uint32_t m_defaultMaxCount;
     static std::map<TypeIndex, uint32_t> m_maxCountMap;
     // The idle objects of each class in the order of their return; a class's list is created on

@@ -1,6 +1,7 @@
 #include "engine/node.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/action.h"
 #include "engine/director.h"
@@ -88,6 +89,13 @@ void Node::insertChild(Node* child, int localZOrder) {
     onChildrenChanged();
 }
 
+// From the back: the children added last, and the last in drawing order, are found at once, so
+// that taking all of them away, last first, costs as many steps as there are children.
+std::vector<Node*>::iterator Node::findChild(const Node* child) {
+    const auto found = std::find(children_.rbegin(), children_.rend(), child);
+    return found == children_.rend() ? children_.end() : std::prev(found.base());
+}
+
 // Exit hooks may edit this node's children (take a sibling away, add one, remove the child
 // itself): the child is looked up by identity only once they have run.
 void Node::detachChild(Node* child, bool cleanup) {
@@ -98,7 +106,7 @@ void Node::detachChild(Node* child, bool cleanup) {
     }
     if (cleanup) child->cleanup();
     child->detaching_ = false;
-    auto it = std::find(children_.begin(), children_.end(), child);
+    auto it = findChild(child);
     if (it == children_.end()) return;
     children_.erase(it);
     ++graphVersion_;
@@ -109,7 +117,7 @@ void Node::detachChild(Node* child, bool cleanup) {
 void Node::removeChild(Node* child, bool cleanup) {
     // A child already on its way out (its own exit hook asked again) is removed once.
     if (!child || child->parent_ != this || child->detaching_) return;
-    if (std::find(children_.begin(), children_.end(), child) == children_.end()) return;
+    if (findChild(child) == children_.end()) return;
     detachChild(child, cleanup);
     onChildrenChanged();
 }
@@ -210,22 +218,40 @@ void Node::setGlobalZOrder(float z) {
 
 // --- geometry -------------------------------------------------------------------------------
 
-void Node::setPosition(const Vec2& position) { position_ = position; }
+void Node::setPosition(const Vec2& position) {
+    position_ = position;
+    toParentValid_ = false;
+}
 
-void Node::setAnchorPoint(const Vec2& anchor) { anchorPoint_ = anchor; }
+void Node::setAnchorPoint(const Vec2& anchor) {
+    anchorPoint_ = anchor;
+    toParentValid_ = false;
+}
 
-void Node::setContentSize(const Size& size) { contentSize_ = size; }
+void Node::setContentSize(const Size& size) {
+    contentSize_ = size;
+    toParentValid_ = false;
+}
 
 void Node::setScale(float scale) {
     setScaleX(scale);
     setScaleY(scale);
 }
 
-void Node::setScaleX(float scaleX) { scaleX_ = scaleX; }
+void Node::setScaleX(float scaleX) {
+    scaleX_ = scaleX;
+    toParentValid_ = false;
+}
 
-void Node::setScaleY(float scaleY) { scaleY_ = scaleY; }
+void Node::setScaleY(float scaleY) {
+    scaleY_ = scaleY;
+    toParentValid_ = false;
+}
 
-void Node::setRotation(float degrees) { rotation_ = degrees; }
+void Node::setRotation(float degrees) {
+    rotation_ = degrees;
+    toParentValid_ = false;
+}
 
 bool Node::isVisibleInTree() const {
     for (const Node* n = this; n; n = n->parent_) {
@@ -273,6 +299,7 @@ void Node::setCascadeColorEnabled(bool enabled) {
 // --- transforms -----------------------------------------------------------------------------
 
 Affine Node::getNodeToParentTransform() const {
+    if (toParentValid_) return toParent_;
     const Vec2 anchor = getAnchorPointInPoints();
     Vec2 origin = position_;
     if (ignoreAnchorForPosition_) origin += anchor;
@@ -287,6 +314,8 @@ Affine Node::getNodeToParentTransform() const {
     t.d = c * scaleY_;
     t.tx = origin.x - (t.a * anchor.x + t.c * anchor.y);
     t.ty = origin.y - (t.b * anchor.x + t.d * anchor.y);
+    toParent_ = t;
+    toParentValid_ = true;
     return t;
 }
 

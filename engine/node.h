@@ -93,7 +93,10 @@ public:
         return {anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height};
     }
     // When set, the position places the node's lower-left corner and the anchor only pivots.
-    void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchorForPosition_ = ignore; }
+    void setIgnoreAnchorPointForPosition(bool ignore) {
+        ignoreAnchorForPosition_ = ignore;
+        toParentValid_ = false;
+    }
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition_; }
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return contentSize_; }
@@ -197,6 +200,7 @@ private:
     void updateDisplayedOpacity(uint8_t parentOpacity);
     void updateDisplayedColor(const Color3B& parentColor);
     void detachChild(Node* child, bool cleanup);
+    std::vector<Node*>::iterator findChild(const Node* child);
     // New actions and schedules start paused.
     bool holdsNewWork() const { return paused_ || !running_; }
 
@@ -222,6 +226,10 @@ private:
     float scaleY_ = 1.0f;
     float rotation_ = 0.0f;
     bool ignoreAnchorForPosition_ = false;
+    // The transform to the parent, kept until position, anchor, size, scale or rotation
+    // change: most nodes keep them while their transform is asked for many times a frame.
+    mutable Affine toParent_;
+    mutable bool toParentValid_ = false;
 
     bool visible_ = true;
     uint8_t opacity_ = 255;

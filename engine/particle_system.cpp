@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include "engine/log.h"
 #include "engine/plist.h"
@@ -64,7 +66,27 @@ bool readParticleFile(const std::string& path, ParticleFile& out) {
     return true;
 }
 
+// Files read once, by name, as layouts are: the board makes the same few effects at every pop.
+// Only files that read as particle files are kept.
+std::unordered_map<std::string, ParticleFile>& fileCache() {
+    static std::unordered_map<std::string, ParticleFile> files;
+    return files;
+}
+
+bool loadParticleFile(const std::string& path, ParticleFile& out) {
+    const auto cached = fileCache().find(path);
+    if (cached != fileCache().end()) {
+        out = cached->second;
+        return true;
+    }
+    if (!readParticleFile(path, out)) return false;
+    fileCache().emplace(path, out);
+    return true;
+}
+
 }  // namespace
+
+void ParticleSystem::clearCache() { fileCache().clear(); }
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     auto* system = new ParticleSystem;
@@ -90,7 +112,7 @@ void ParticleSystem::onEnter() {
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
     ParticleFile data;
-    if (!readParticleFile(plistFile, data)) return false;
+    if (!loadParticleFile(plistFile, data)) return false;
     file_ = plistFile;
     textureFile_ = data.texture;
     duration_ = data.duration;

@@ -22,6 +22,8 @@ public:
 
     // Null when the file is missing or is no particle file.
     static ParticleSystem* create(const std::string& plistFile);
+    // Forgets the particle files read so far (they are read once by name).
+    static void clearCache();
 
     // Reads another file and starts afresh. False, and nothing changed, when it cannot.
     bool initWithFile(const std::string& plistFile);

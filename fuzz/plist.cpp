@@ -14,6 +14,8 @@ GLIMWICK_FUZZ_TARGET(plist) {
     (void)engine::PlistReader::parse(text, value, &error);
 
     const std::string path = fuzz::writeFile("fx/fuzz.plist", data, size);
+    // Read afresh: the name is the same for every input.
+    engine::ParticleSystem::clearCache();
     if (engine::ParticleSystem* particles = engine::ParticleSystem::create(path)) {
         scene->addChild(particles);
         fuzz::stepFrames(3);

@@ -232,8 +232,6 @@ int Bubble::getZOrder(int kind) {
     }
 }
 
-bool Bubble::isBreakable() const { return type_ == Bird || (type_ == Crystal && !whatOn_); }
-
 int Bubble::realNormalType() const { return bubble_kinds::matchColour(type_); }
 
 int Bubble::onNormalType() const { return isHalfOn() ? bubble_kinds::matchColour(whatOn_->getType()) : -1; }
@@ -278,10 +276,15 @@ bool Bubble::isSameType(const Bubble* b) {
 // --- placement and state ----------------------------------------------------------------
 
 void Bubble::updateGrid2D(const Grid2D& cell) {
-    // A cover of a cover rides along; the chain is short and never loops back.
-    for (Bubble* b = this; b; b = b->whatOn_) {
+    // A cover of a cover rides along; the chain is short and never loops back. Only a cover
+    // that lies on the bubble's own cell is its own: the cells an animal or a witch claims
+    // around its own name it too, and moving one of them leaves the cover where it is.
+    for (Bubble* b = this; b;) {
+        Bubble* cover = b->whatOn_;
+        const bool owns = cover && cover->grid2D_ == b->grid2D_;
         b->grid2D_ = cell;
-        if (b->whatOn_ == this) break;
+        if (!owns || cover == this) break;
+        b = cover;
     }
 }
 

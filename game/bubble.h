@@ -209,7 +209,7 @@ public:
     bool isKitten() const { return type_ >= KittenRed && type_ <= KittenBlue; }
     bool isWood() const { return type_ == Wood1 || type_ == Wood2 || type_ == Wood3; }
     // A Bird, or a Crystal without a cover: the aim line passes through these.
-    bool isBreakable() const;
+    bool isBreakable() const { return type_ == Bird || (type_ == Crystal && !whatOn_); }
     bool isCanBreakdown() const { return type_ == Crystal || type_ == Add; }
     // The colour under which the bubble joins a group; -1 for none.
     int realNormalType() const;
@@ -236,7 +236,7 @@ public:
     bool isSameType(const Bubble* b);
 
     // --- placement and state ------------------------------------------------------------
-    // Stores the cell in this bubble and in every bubble riding on it.
+    // Stores the cell in this bubble and in the covers it owns (those on its own cell).
     void updateGrid2D(const Grid2D& cell);
     void updateGrid2D(int x, int y) { updateGrid2D(Grid2D(x, y)); }
     // On the board: the cell on the chain, active, and the draw order of what shows on top.

@@ -15,24 +15,25 @@ namespace {
 // tested one by one.
 constexpr long kMaxCells = 1L << 16;
 
-// A row or column bound from a float that may lie far off the board.
-int bound(float v) {
+// A row or column bound from a float that may lie far off the board: its floor or its ceiling,
+// kept within a hundred million (the same as std::floor and std::ceil, without their calls).
+int floorBound(float v) {
     if (v < -1.0e8f) return -100000000;
     if (v > 1.0e8f) return 100000000;
-    return static_cast<int>(v);
+    const int i = static_cast<int>(v);
+    return static_cast<float>(i) > v ? i - 1 : i;
+}
+
+int ceilBound(float v) {
+    if (v < -1.0e8f) return -100000000;
+    if (v > 1.0e8f) return 100000000;
+    const int i = static_cast<int>(v);
+    return static_cast<float>(i) < v ? i + 1 : i;
 }
 
 }  // namespace
 
-engine::Vec2 WorldPositions::of(const Bubble* bubble) {
-    const engine::Node* parent = bubble->getParent();
-    if (!parent) return bubble->getPosition();
-    if (parent != parent_) {
-        parent_ = parent;
-        toWorld_ = parent->getNodeToWorldTransform();
-    }
-    return toWorld_.apply(bubble->getPosition());
-}
+
 
 void CellIndex::rebuild(const std::vector<Bubble*>& active, const engine::Node* board) {
     stale_ = false;
@@ -95,8 +96,8 @@ void CellIndex::rebuild(const std::vector<Bubble*>& active, const engine::Node* 
 }
 
 void CellIndex::query(const std::vector<Bubble*>& active, const engine::Node* board,
-                      const engine::Affine& boardToWorld, const engine::Vec2& centre, float radius, bool skipBreakable,
-                      std::vector<Bubble*>& hits) {
+                      const engine::Affine& boardToWorld, const engine::Affine& worldToBoard,
+                      const engine::Vec2& centre, float radius, bool skipBreakable, std::vector<Bubble*>& hits) {
     if (stale_) rebuild(active, board);
     found_.clear();
     WorldPositions positions;
@@ -104,26 +105,30 @@ void CellIndex::query(const std::vector<Bubble*>& active, const engine::Node* bo
     auto test = [&](uint32_t i) {
         const Bubble* b = active[i];
         if (skipBreakable && b->isBreakable()) return;
-        if (centre.distance(positions.of(b)) <= radius + b->getR()) found_.push_back(i);
+        // The distance test of Bubble::isCollision; the clearly distant are passed over
+        // before the square root (the margin is far wider than the rounding of either side).
+        const engine::Vec2 d = centre - positions.of(b);
+        const float squared = d.x * d.x + d.y * d.y;
+        const float touch = radius + b->getR();
+        if (squared > touch * touch * 1.001f) return;
+        if (std::sqrt(squared) <= touch) found_.push_back(i);
     };
 
     if (columns_ > 0 && board && std::isfinite(centre.x) && std::isfinite(centre.y)) {
         // The search box in the board node's space: touching distance plus one cell, measured
         // in that space (the board may be turned, never scaled unevenly).
-        const engine::Affine toLocal = boardToWorld.inverse();
+        const engine::Affine& toLocal = worldToBoard;
         const engine::Vec2 local = toLocal.apply(centre);
         const float scale = toLocal.apply(centre + engine::Vec2(1.0f, 0.0f)).distance(local);
         const float reach = (radius + maxR_ + kCellWidth) * scale + 1.0f;
         // Row centres fall by one cell height a row from row 0's.
         const float y0 = rowY_;
-        const int rowLo = std::max(minY_, bound(std::ceil((y0 - (local.y + reach)) / kCellHeight)));
-        const int rowHi =
-            std::min(minY_ + rows_ - 1, bound(std::floor((y0 - (local.y - reach)) / kCellHeight)));
+        const int rowLo = std::max(minY_, ceilBound((y0 - (local.y + reach)) / kCellHeight));
+        const int rowHi = std::min(minY_ + rows_ - 1, floorBound((y0 - (local.y - reach)) / kCellHeight));
         for (int row = rowLo; row <= rowHi; ++row) {
             const float x0 = rowX_[static_cast<size_t>(row - minY_)];
-            const int colLo = std::max(minX_, bound(std::ceil((local.x - reach - x0) / kCellWidth)));
-            const int colHi =
-                std::min(minX_ + columns_ - 1, bound(std::floor((local.x + reach - x0) / kCellWidth)));
+            const int colLo = std::max(minX_, ceilBound((local.x - reach - x0) / kCellWidth));
+            const int colHi = std::min(minX_ + columns_ - 1, floorBound((local.x + reach - x0) / kCellWidth));
             const int base = (row - minY_) * columns_ - minX_;
             for (int column = colLo; column <= colHi; ++column) {
                 const size_t at = static_cast<size_t>(base + column);
@@ -134,7 +139,7 @@ void CellIndex::query(const std::vector<Bubble*>& active, const engine::Node* bo
     for (uint32_t i : outliers_) test(i);
 
     // The cells were visited out of list order.
-    std::sort(found_.begin(), found_.end());
+    if (found_.size() > 1) std::sort(found_.begin(), found_.end());
     for (uint32_t i : found_) hits.push_back(active[i]);
 }
 

@@ -4,21 +4,25 @@
 #include <vector>
 
 #include "engine/math.h"
-
-namespace engine {
-class Node;
-}
+#include "engine/node.h"
+#include "game/bubble.h"
 
 namespace quorvane {
-
-class Bubble;
 
 // The world positions of a list's bubbles, reusing the parent's transform while consecutive
 // bubbles share a parent (board bubbles all do). Each position is computed exactly as
 // Bubble::getWorldPosition computes it.
 class WorldPositions {
 public:
-    engine::Vec2 of(const Bubble* bubble);
+    engine::Vec2 of(const Bubble* bubble) {
+        const engine::Node* parent = bubble->getParent();
+        if (!parent) return bubble->getPosition();
+        if (parent != parent_) {
+            parent_ = parent;
+            toWorld_ = parent->getNodeToWorldTransform();
+        }
+        return toWorld_.apply(bubble->getPosition());
+    }
     // Takes a parent's transform already computed (getNodeToWorldTransform of that parent).
     void seed(const engine::Node* parent, const engine::Affine& toWorld) {
         parent_ = parent;
@@ -43,9 +47,10 @@ public:
     void markStale() { stale_ = true; }
 
     // Appends to `hits` the bubbles of `active` whose circle touches the shot's, the shot's
-    // centre and the board node's transform (getNodeToWorldTransform) given.
+    // centre and the board node's transform (getNodeToWorldTransform) and its inverse given.
     void query(const std::vector<Bubble*>& active, const engine::Node* board, const engine::Affine& boardToWorld,
-               const engine::Vec2& centre, float radius, bool skipBreakable, std::vector<Bubble*>& hits);
+               const engine::Affine& worldToBoard, const engine::Vec2& centre, float radius, bool skipBreakable,
+               std::vector<Bubble*>& hits);
 
 private:
     void rebuild(const std::vector<Bubble*>& active, const engine::Node* board);

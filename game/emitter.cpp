@@ -94,6 +94,10 @@ void Emitter::initEmitter(const engine::ui::Widget::TouchCallback& onTouch) {
 }
 
 void Emitter::onInit() {
+    // Set up again within a level (its game state asked for once more, or the board filled
+    // again without a reset), the launcher gives back the bubbles it holds: a bubble dropped
+    // here would stay alive for good, held only by its own picture.
+    returnBubbles();
     GameManager* gm = GameManager::getInstance();
     if (gm->gameInfo.magic_array) {
         gm->useItem(MagicArray);

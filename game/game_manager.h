@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -216,7 +217,7 @@ public:
     bool isInvalidGrid2D(const Grid2D& cell) const;
     bool isInvalidGrid2D(int x, int y) const { return isInvalidGrid2D(Grid2D(x, y)); }
     // The bounds test whatever the level.
-    bool isInvalid(const Grid2D& cell) const;
+    bool isInvalid(const Grid2D& cell) const { return cell.y < 0 || cell.x < 0 || cell.x >= checkRowType(cell.y); }
     bool isAvailableGrid2D(const Grid2D& cell, bool acceptBreakable) const;
     bool isAvailableGrid2D(int x, int y, bool acceptBreakable) const {
         return isAvailableGrid2D(Grid2D(x, y), acceptBreakable);
@@ -238,6 +239,23 @@ public:
     std::vector<Bubble*> checkCollisionInfo(Bubble* shot, IntersectInfo* info, bool skipBreakable) const;
     // The same into a list the caller keeps (emptied first), so a flying shot allocates nothing.
     void checkCollisionInfo(Bubble* shot, IntersectInfo* info, bool skipBreakable, std::vector<Bubble*>& hits) const;
+    // The board node's transforms, for many tests while the board stands still (the aim line's
+    // probe steps along its whole line within one frame).
+    struct CollisionFrame {
+        const engine::Node* board = nullptr;
+        engine::Affine boardToWorld;
+        engine::Affine worldToBoard;
+        // The lowest world heights that the circles of the active bubbles and of the ceiling row
+        // reach: a shot whose circle stays below touches none of them (worked out only for a
+        // frame of many tests).
+        float activeLow = -std::numeric_limits<float>::infinity();
+        float ceilingLow = -std::numeric_limits<float>::infinity();
+    };
+    // With `manyTests`, also how low the active bubbles and the ceiling row reach.
+    CollisionFrame collisionFrame(bool manyTests = false) const;
+    // checkCollisionInfo of a shot with the given world centre, radius and direction.
+    void checkCollisionAt(const CollisionFrame& frame, const engine::Vec2& centre, float radius, float moveRadian,
+                          IntersectInfo* info, bool skipBreakable, std::vector<Bubble*>& hits) const;
     std::vector<Bubble*> findCollisionBubbles(const Bubble* shot, const std::vector<Bubble*>& list,
                                               bool skipBreakable) const;
     void checkCollisionWallInfo(const Bubble* shot, IntersectInfo* info) const;
@@ -352,6 +370,11 @@ private:
     engine::Node* boardNode() const;
     bool isValidOnBoard(const Grid2D& cell) const;
     bool isFreeOrBreakable(const Grid2D& cell) const;
+    // The candidates around one touched bubble, with what every hit of a snap shares: the
+    // shot's world centre, the back angle, the board's turn and its transform.
+    struct SnapFrame;
+    void appendCandidates(const SnapFrame& frame, const Bubble* hit, std::vector<Grid2D>& candidates) const;
+    SnapFrame snapFrame(const Bubble* shot) const;
     // The nearest active bubble within R of the line, or null; sets the scales it shows.
     Bubble* findNearestOnLine(const engine::Vec2& from, const engine::Vec2& to, engine::Vec2* projection) const;
     // How many colours a draw chooses from, and one draw by the level's colour rule.

@@ -1,5 +1,6 @@
 // Collision of a moving shot with the board, the ceiling and the walls; snapping a shot into
 // a free cell; and the line-intersection family of the aim line's older form.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -16,6 +17,11 @@ namespace {
 constexpr float kRadToDeg = 57.29578f;
 constexpr float kDegToRad = 0.017453292f;
 
+const std::vector<Bubble*>& noBubbles() {
+    static const std::vector<Bubble*> none;
+    return none;
+}
+
 }  // namespace
 
 // --- the moving shot ----------------------------------------------------------------------
@@ -28,26 +34,57 @@ std::vector<Bubble*> GameManager::checkCollisionInfo(Bubble* shot, IntersectInfo
 
 void GameManager::checkCollisionInfo(Bubble* shot, IntersectInfo* info, bool skipBreakable,
                                      std::vector<Bubble*>& hits) const {
+    // The shot's centre and the board node's transforms, each computed once for the whole test.
+    checkCollisionAt(collisionFrame(), shot->getWorldPosition(), shot->getR(), shot->getMoveRadian(), info,
+                     skipBreakable, hits);
+}
+
+GameManager::CollisionFrame GameManager::collisionFrame(bool manyTests) const {
+    CollisionFrame frame;
+    frame.board = boardNode();
+    if (frame.board) {
+        frame.boardToWorld = frame.board->getNodeToWorldTransform();
+        frame.worldToBoard = frame.boardToWorld.inverse();
+    }
+    if (manyTests && gameModel_) {
+        // The lowest reach of each list, a pixel lower for the rounding of the distance test;
+        // an empty list reaches nowhere.
+        WorldPositions positions;
+        positions.seed(frame.board, frame.boardToWorld);
+        auto lowest = [&positions](const std::vector<Bubble*>& list) {
+            float low = std::numeric_limits<float>::infinity();
+            for (const Bubble* bubble : list) low = std::min(low, positions.of(bubble).y - bubble->getR());
+            return low - 1.0f;
+        };
+        frame.activeLow = lowest(gameModel_->getActiveBubbles());
+        frame.ceilingLow = lowest(gameModel_->getTopBubbles());
+    }
+    return frame;
+}
+
+void GameManager::checkCollisionAt(const CollisionFrame& frame, const engine::Vec2& centre, float radius,
+                                   float moveRadian, IntersectInfo* info, bool skipBreakable,
+                                   std::vector<Bubble*>& hits) const {
     info->reset();
     hits.clear();
-    // The shot's centre and the board node's transform, each computed once for the whole test.
-    const engine::Vec2 centre = shot->getWorldPosition();
     if (gameModel_) {
-        const engine::Node* board = gameModel_->getBubbleParent();
-        const engine::Affine toWorld = board ? board->getNodeToWorldTransform() : engine::Affine();
-        // The cell map finds the active bubbles near the shot; the ceiling row is short.
-        gameModel_->findActiveCollisions(centre, shot->getR(), toWorld, skipBreakable, hits);
-        if (!hits.empty()) return;
+        // The cell map finds the active bubbles near the shot; the ceiling row is short. Far
+        // below either (most steps of a shot) none can be touched.
+        if (!(centre.y + radius < frame.activeLow)) {
+            gameModel_->findActiveCollisions(centre, radius, frame.boardToWorld, frame.worldToBoard, skipBreakable,
+                                             hits);
+            if (!hits.empty()) return;
+        }
         WorldPositions positions;
-        positions.seed(board, toWorld);
-        const float radius = shot->getR();
-        for (Bubble* bubble : gameModel_->getTopBubbles()) {
+        positions.seed(frame.board, frame.boardToWorld);
+        const bool below = centre.y + radius < frame.ceilingLow;
+        for (Bubble* bubble : below ? noBubbles() : gameModel_->getTopBubbles()) {
             if (skipBreakable && bubble->isBreakable()) continue;
             if (centre.distance(positions.of(bubble)) <= radius + bubble->getR()) hits.push_back(bubble);
         }
         if (!hits.empty()) return;
     }
-    wallInfoAt(centre, shot->getR(), shot->getMoveRadian(), info);
+    wallInfoAt(centre, radius, moveRadian, info);
 }
 
 std::vector<Bubble*> GameManager::findCollisionBubbles(const Bubble* shot, const std::vector<Bubble*>& list,
@@ -93,33 +130,70 @@ bool GameManager::isFreeOrBreakable(const Grid2D& cell) const {
     return !bubble || bubble->isBreakable();
 }
 
-void GameManager::correctGrid2D(const Bubble* shot, const Bubble* hit, std::vector<Grid2D>& candidates) const {
+// Each position and angle below is computed with the same arithmetic as Bubble::countRadian and
+// convertToBubbleParentPosition; only the transforms the hits share are computed once.
+struct GameManager::SnapFrame {
+    const engine::Node* board = nullptr;
+    engine::Affine boardToWorld;
+    engine::Vec2 shot;   // the shot's world centre
+    float back = 0.0f;   // the shot's direction turned round, in degrees
+    float turn = 0.0f;   // the board's rotation, in degrees
+};
+
+GameManager::SnapFrame GameManager::snapFrame(const Bubble* shot) const {
+    SnapFrame frame;
+    frame.board = boardNode();
+    if (frame.board) frame.boardToWorld = frame.board->getNodeToWorldTransform();
+    const engine::Node* parent = shot->getParent();
+    if (!parent) {
+        frame.shot = shot->getPosition();
+    } else if (parent == frame.board) {
+        frame.shot = frame.boardToWorld.apply(shot->getPosition());
+    } else {
+        frame.shot = parent->getNodeToWorldTransform().apply(shot->getPosition());
+    }
+    frame.turn = frame.board ? frame.board->getRotation() : 0.0f;
+    frame.back = formatDegrees360(shot->getMoveRadian() * kRadToDeg + 180.0f);
+    return frame;
+}
+
+void GameManager::appendCandidates(const SnapFrame& frame, const Bubble* hit, std::vector<Grid2D>& candidates) const {
     const Grid2D cell = hit->getGrid2D();
     if (hit->getType() == Bubble::Star) {
         candidates.push_back(cell);
         return;
     }
+    const engine::Node* parent = hit->getParent();
+    engine::Vec2 at = hit->getPosition();
+    if (parent == frame.board && parent) {
+        at = frame.boardToWorld.apply(at);
+    } else if (parent) {
+        at = parent->getNodeToWorldTransform().apply(at);
+    }
     // The hit angle is measured in the board's own frame, so the board's turn is added; the
     // angle is taken even when the two only just touch.
-    const engine::Node* board = boardNode();
-    const float turn = board ? board->getRotation() : 0.0f;
-    const float h = formatDegrees360(shot->countRadian(hit) * kRadToDeg + turn);
-    const float back = formatDegrees360(shot->getMoveRadian() * kRadToDeg + 180.0f);
-    const float angles[4] = {h, back, h + 30.0f, h - 30.0f};
+    const float h = formatDegrees360(std::atan2(frame.shot.y - at.y, frame.shot.x - at.x) * kRadToDeg + frame.turn);
+    const float angles[4] = {h, frame.back, h + 30.0f, h - 30.0f};
     for (float angle : angles) {
-        const Grid2D next = findGrid2DByDegrees(cell, angle, 1);
+        // findGrid2DByDegrees of one step.
+        const Grid2D next = neighbourCell(cell, static_cast<int>(directionOfDegrees(angle)));
         if (isValidOnBoard(next) && isFreeOrBreakable(next)) candidates.push_back(next);
     }
 }
 
+void GameManager::correctGrid2D(const Bubble* shot, const Bubble* hit, std::vector<Grid2D>& candidates) const {
+    appendCandidates(snapFrame(shot), hit, candidates);
+}
+
 bool GameManager::correctGrid2D(Bubble* shot, const std::vector<Bubble*>& hits) {
     snapCandidates_.clear();
-    for (const Bubble* hit : hits) correctGrid2D(shot, hit, snapCandidates_);
+    const SnapFrame frame = snapFrame(shot);
+    for (const Bubble* hit : hits) appendCandidates(frame, hit, snapCandidates_);
     if (snapCandidates_.empty()) {
         shot->updateGrid2D(Grid2D::INVALID);
         return false;
     }
-    const engine::Vec2 p = convertToBubbleParentPosition(shot->getWorldPosition());
+    const engine::Vec2 p = frame.board ? frame.boardToWorld.inverse().apply(frame.shot) : frame.shot;
     Grid2D choice = snapCandidates_.front();
     float best = p.distance(convertToPosition(choice, false));
     for (size_t i = 1; i < snapCandidates_.size(); ++i) {

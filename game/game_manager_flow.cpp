@@ -172,11 +172,13 @@ void GameManager::gotoStatsScore() {
 }
 
 void GameManager::gotoWinAni() {
-    // The win is in the save before anything of it shows: a crash during the animation keeps
-    // the level's stars and unlocks. The animation itself runs once per attempt.
-    recordWin(true);
+    // Once per attempt: a second request would count the shots left again (the animation has
+    // added them to the score by then) and raise the stars they bring.
     if (winAnimated_) return;
     winAnimated_ = true;
+    // The win is in the save before anything of it shows: a crash during the animation keeps
+    // the level's stars and unlocks.
+    recordWin(true);
     if (gameModel_) gameModel_->gotoWinAni();
     AdsManager::getInstance()->hideBannerAds();
 }

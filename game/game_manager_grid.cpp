@@ -13,10 +13,6 @@ namespace {
 
 constexpr float kRadToDeg = 57.29578f;
 
-// Neighbour offsets (dx, dy) by direction, for even and for odd rows. Odd rows sit half a
-// cell right of even rows in both layouts, so one table serves both.
-constexpr int kEvenOffsets[6][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, 0}, {0, 1}, {-1, 1}};
-constexpr int kOddOffsets[6][2] = {{-1, 0}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}};
 
 // The direction each side of a ring walks along, from its first corner to its last.
 constexpr ZDirection kRingWalk[6] = {ZDirection::UpRight,  ZDirection::Right, ZDirection::DownRight,
@@ -24,10 +20,7 @@ constexpr ZDirection kRingWalk[6] = {ZDirection::UpRight,  ZDirection::Right, ZD
 
 bool isOddRow(int row) { return (row & 1) != 0; }
 
-Grid2D stepOnce(const Grid2D& cell, int dir) {
-    const int(*offsets)[2] = isOddRow(cell.y) ? kOddOffsets : kEvenOffsets;
-    return Grid2D(cell.x + offsets[dir][0], cell.y + offsets[dir][1]);
-}
+Grid2D stepOnce(const Grid2D& cell, int dir) { return neighbourCell(cell, dir); }
 
 }  // namespace
 
@@ -102,29 +95,13 @@ Grid2D GameManager::findGrid2DByRadian(const Grid2D& cell, float radians) const 
     return findGrid2D(cell, convertDirectionByRadian(radians), 1);
 }
 
-ZDirection GameManager::convertDirectionByDegrees(float degrees) const {
-    const float a = formatDegrees360(degrees);
-    if (a >= 30.0f && a < 90.0f) return ZDirection::UpRight;
-    if (a >= 90.0f && a < 150.0f) return ZDirection::UpLeft;
-    if (a >= 150.0f && a < 210.0f) return ZDirection::Left;
-    if (a >= 210.0f && a < 270.0f) return ZDirection::DownLeft;
-    if (a >= 270.0f && a < 330.0f) return ZDirection::DownRight;
-    return ZDirection::Right;
-}
+ZDirection GameManager::convertDirectionByDegrees(float degrees) const { return directionOfDegrees(degrees); }
 
 ZDirection GameManager::convertDirectionByRadian(float radians) const {
     return convertDirectionByDegrees(radians * kRadToDeg);
 }
 
-float GameManager::formatDegrees360(float degrees) const {
-    // fmod is exact, so this equals "whole turns off the integer part, fraction kept", and it
-    // stays defined for angles beyond the range of an int.
-    float a = std::fmod(degrees, 360.0f);
-    if (a < 0.0f) a += 360.0f;
-    // A tiny negative angle rounds up to 360 when the turn is added.
-    if (a >= 360.0f) a -= 360.0f;
-    return a;
-}
+float GameManager::formatDegrees360(float degrees) const { return degreesWithinTurn(degrees); }
 
 float GameManager::formatDegrees180(float degrees) const {
     const float a = formatDegrees360(degrees);
@@ -166,10 +143,6 @@ std::vector<Grid2D> GameManager::findAllAroundGrid2D(const Grid2D& cell, int n, 
 }
 
 // --- board tests ------------------------------------------------------------------------
-
-bool GameManager::isInvalid(const Grid2D& cell) const {
-    return cell.y < 0 || cell.x < 0 || cell.x >= checkRowType(cell.y);
-}
 
 bool GameManager::isInvalidGrid2D(const Grid2D& cell) const { return !isSpriteLevel() && isInvalid(cell); }
 

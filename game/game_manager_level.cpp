@@ -11,36 +11,8 @@
 #include "game/bubble.h"
 #include "game/game_manager.h"
 #include "game/level_check.h"
-#include "game/level_claims.h"
 
 namespace quorvane {
-
-const char* findLevelFault(const rapidjson::Value& doc) {
-    if (!doc.IsObject()) return "not a JSON object";
-    const int rule = JsonTool::GetInt(doc, "random_type", 0);
-    const int count = JsonTool::GetInt(doc, "bubble_type", 0);
-    // The random rules index the six colours with the count; 0 picks the first.
-    if (rule != 0 && rule != 1 && (count < 0 || count > 6)) return "\"bubble_type\" must lie between 0 and 6";
-    const auto preset = doc.FindMember("preset_bubble");
-    if (preset != doc.MemberEnd() && preset->value.IsArray()) {
-        for (const rapidjson::Value& colour : preset->value.GetArray()) {
-            if (colour.IsInt() && (colour.GetInt() < Bubble::Blue || colour.GetInt() > Bubble::Pink)) {
-                return "a \"preset_bubble\" colour lies outside 0 to 5";
-            }
-        }
-    }
-    const auto data = doc.FindMember("data");
-    if (data == doc.MemberEnd() || !data->value.IsArray()) return nullptr;
-    for (const rapidjson::Value& cell : data->value.GetArray()) {
-        const int type = JsonTool::GetInt(cell, "type", 0);
-        const int on = JsonTool::GetInt(cell, "on", Bubble::None);
-        if (type < Bubble::None || type >= Bubble::kKindCount) return "a cell's \"type\" lies outside -1 to 50";
-        if (on < Bubble::None || on >= Bubble::kKindCount) return "a cell's \"on\" lies outside -1 to 50";
-        // A permuted level maps colour c to entry c of the six colours.
-        if (rule == 1 && type == Bubble::Gray) return "a Gray (6) cell under \"random_type\" 1";
-    }
-    return nullptr;
-}
 
 namespace {
 
@@ -82,12 +54,8 @@ bool GameManager::gotoGame(int level) {
         engine::log("level file %s is missing or does not parse", path);
         return false;
     }
-    if (const char* fault = findLevelFault(doc)) {
-        engine::log("level file %s: %s", path, fault);
-        return false;
-    }
-    if (const std::string claims = findClaimFault(doc); !claims.empty()) {
-        engine::log("level file %s: %s", path, claims.c_str());
+    if (const std::string fault = findLevelFileFault(doc); !fault.empty()) {
+        engine::log("level file %s: %s", path, fault.c_str());
         return false;
     }
 

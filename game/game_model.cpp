@@ -134,9 +134,24 @@ void GameModel::clearBubbles() {
     animalMap.clear();
     for (auto& entry : devilMap) entry.second.clear();
     devilMap.clear();
-    BubbleMap grid;
-    grid.swap(allBubbles);
-    for (auto& entry : grid) entry.second->returnToPool();
+    // The grid's bubbles go back last child first, so that each leaves the board node at once:
+    // the tear-down is linear in the cells. The map keeps its array for the next level.
+    BubbleList grid;
+    grid.reserve(allBubbles.size());
+    if (bubbleParent) {
+        const std::vector<engine::Node*>& children = bubbleParent->getChildren();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            auto* b = dynamic_cast<Bubble*>(*it);
+            if (b && allBubbles.at(b->getGrid2D()) == b) grid.push_back(b);
+        }
+    }
+    if (grid.size() != allBubbles.size()) {
+        // Some are held elsewhere: all of them, in the map's order.
+        grid.clear();
+        for (const auto& entry : allBubbles) grid.push_back(entry.second);
+    }
+    allBubbles.clear();
+    returnAll(grid);
     returnAll(starBubbles);
     returnAll(topBubbles);
     returnAll(dockBubbles);

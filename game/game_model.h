@@ -14,6 +14,7 @@
 #include "engine/scene.h"
 #include "engine/widget.h"
 #include "game/cell_index.h"
+#include "game/cell_map.h"
 #include "game/game_types.h"
 #include "game/grid2d.h"
 #include "game/property.h"
@@ -50,7 +51,7 @@ bool cmp(const Bubble* a, const Bubble* b);
 // the collision index in step (see CellIndex).
 class GameModel : public engine::Layer {
 public:
-    using BubbleMap = std::map<Grid2D, Bubble*>;  // column first, then row
+    using BubbleMap = CellMap;  // column first, then row
     using BubbleList = std::vector<Bubble*>;
     using CoverMap = std::map<Bubble*, BubbleList>;
 
@@ -157,7 +158,7 @@ public:
 
     // --- cell map and lists -------------------------------------------------------------
     void addBubbleToMap(Bubble* bubble, const Grid2D& cell, bool init);
-    Bubble* findBubbleFromMap(int x, int y) const;
+    Bubble* findBubbleFromMap(int x, int y) const { return allBubbles.at(x, y); }
     Bubble* findBubbleFromMap(const Grid2D& cell) const { return findBubbleFromMap(cell.x, cell.y); }
     // The bubble n steps from the cell in direction d; a direction outside 0 to 5 looks up the
     // cell itself.
@@ -276,6 +277,9 @@ public:
     // The same with the shot's world centre and the board node's transform already known.
     void findActiveCollisions(const engine::Vec2& centre, float radius, const engine::Affine& boardToWorld,
                               bool skipBreakable, BubbleList& hits);
+    // The same with the inverse transform known too.
+    void findActiveCollisions(const engine::Vec2& centre, float radius, const engine::Affine& boardToWorld,
+                              const engine::Affine& worldToBoard, bool skipBreakable, BubbleList& hits);
 
     // --- the shot's cycle: flight ----------------------------------------------------------
     // Each shot in flight takes up to three collision-checked steps; contacts dock or pop it.
@@ -417,7 +421,7 @@ protected:
     CoverMap animalMap;          // animal cover -> the three bubbles it lies on
     CoverMap devilMap;           // witch cover -> its own bubble and its six neighbours
     BubbleList witchBubbles;     // witch covers, in the devil's visiting order
-    BubbleMap allBubbles;        // the grid: one bubble per cell
+    BubbleMap allBubbles;        // the grid: one bubble per cell, over the cells a level may use
     engine::Node* bubbleParent = nullptr;
     int lowestY = -1;  // the largest row that holds a bubble; -1 when none
     int combo = 0;

@@ -65,6 +65,7 @@ void GameModel::initBubbles() {
         engine::CallFunc::create([this] { initEmitter(); }),
     }));
     lowestY = -1;
+    allBubbles.reserve(boardCellBounds(manager()->getGameType()));
 
     BubbleList animals, witches, clouds;
     const rapidjson::Document& doc = manager()->getLevelDoc();

@@ -264,10 +264,9 @@ void GameModel::findAroundSameBubbles(BubbleList& list) {
 
 Bubble* GameModel::findActiveBubbleFromMap(const Grid2D& cell, ZDirection d, int distance) {
     const Grid2D at = manager()->findGrid2D(cell, d, distance);
-    const auto it = allBubbles.find(at);
-    if (it == allBubbles.end()) return nullptr;
-    Bubble* b = it->second;
-    if (b->getGrid2D() != it->first) b->updateGrid2D(it->first);
+    Bubble* b = allBubbles.at(at);
+    if (!b) return nullptr;
+    if (b->getGrid2D() != at) b->updateGrid2D(at);
     return b->isActive() ? b : nullptr;
 }
 

@@ -27,13 +27,9 @@ void GameModel::activate(Bubble* bubble, const Grid2D& cell) { bubble->doActive(
 
 void GameModel::addBubbleToMap(Bubble* bubble, const Grid2D& cell, bool init) {
     if (!bubble) return;
-    auto it = allBubbles.find(cell);
-    if (it == allBubbles.end()) {
-        allBubbles.emplace(cell, bubble);
-    } else if (it->second != bubble) {
+    Bubble* old = allBubbles.assign(cell, bubble);
+    if (old && old != bubble) {
         // The bubble it replaces leaves every list that names it and goes back to its pool.
-        Bubble* old = it->second;
-        it->second = bubble;
         erase(activeBubbles, old);
         erase(wheelBubbles, old);
         erase(makeBubbles, old);
@@ -44,15 +40,16 @@ void GameModel::addBubbleToMap(Bubble* bubble, const Grid2D& cell, bool init) {
     }
     if (cell.y > lowestY) lowestY = cell.y;
     activate(bubble, cell);
-    addBubbleToVector(bubble, activeBubbles);
+    if (init && !old) {
+        // A level's cell: a new bubble that no list holds yet, so no search (a big level
+        // builds in time linear in its cells).
+        activeBubbles.push_back(bubble);
+    } else {
+        addBubbleToVector(bubble, activeBubbles);
+    }
     markLinkBubble(bubble);
     if (!init) statsTarget(bubble, false);
     activeChanged();
-}
-
-Bubble* GameModel::findBubbleFromMap(int x, int y) const {
-    const auto it = allBubbles.find(Grid2D(x, y));
-    return it == allBubbles.end() ? nullptr : it->second;
 }
 
 Bubble* GameModel::findBubbleFromMap(const Grid2D& cell, ZDirection d, int n) const {
@@ -72,8 +69,10 @@ void GameModel::removeBubbleFromMap(BubbleMap::iterator& it) {
 void GameModel::removeBubbleFromMap(Bubble* bubble) {
     if (!bubble) return;
     // Only its own entry: another bubble may hold that cell by now.
-    auto it = allBubbles.find(bubble->getGrid2D());
-    if (it != allBubbles.end() && it->second == bubble) removeBubbleFromMap(it);
+    if (allBubbles.at(bubble->getGrid2D()) == bubble) {
+        auto it = allBubbles.find(bubble->getGrid2D());
+        removeBubbleFromMap(it);
+    }
     if (erase(activeBubbles, bubble)) activeChanged();
 }
 
@@ -104,7 +103,9 @@ void GameModel::removeBubbleFromVector(Bubble* bubble, BubbleList& list) {
 }
 
 void GameModel::addLinkBubble(Bubble* bubble) {
-    if (!bubble || std::find(linkBubbles.begin(), linkBubbles.end(), bubble) != linkBubbles.end()) return;
+    // Only a bubble marked as holding can be in the list already.
+    if (!bubble) return;
+    if (bubble->getIsLink() && std::find(linkBubbles.begin(), linkBubbles.end(), bubble) != linkBubbles.end()) return;
     bubble->setIsLink(true);
     linkBubbles.push_back(bubble);
 }
@@ -164,7 +165,12 @@ void GameModel::findActiveCollisions(const Bubble* shot, bool skipBreakable, Bub
 
 void GameModel::findActiveCollisions(const engine::Vec2& centre, float radius, const engine::Affine& boardToWorld,
                                      bool skipBreakable, BubbleList& hits) {
-    cellIndex.query(activeBubbles, bubbleParent, boardToWorld, centre, radius, skipBreakable, hits);
+    findActiveCollisions(centre, radius, boardToWorld, boardToWorld.inverse(), skipBreakable, hits);
+}
+
+void GameModel::findActiveCollisions(const engine::Vec2& centre, float radius, const engine::Affine& boardToWorld,
+                                     const engine::Affine& worldToBoard, bool skipBreakable, BubbleList& hits) {
+    cellIndex.query(activeBubbles, bubbleParent, boardToWorld, worldToBoard, centre, radius, skipBreakable, hits);
 }
 
 }  // namespace quorvane

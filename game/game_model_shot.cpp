@@ -71,8 +71,14 @@ void GameModel::onRunUpdate(float dt) {
 
 int GameModel::runBubbleLogic(Bubble* shot, IntersectInfo* info, float dt) {
     GameManager* gm = manager();
+    // Neither the board nor the shot's parent moves during its steps: their transforms serve
+    // all three (the shot's centre as Bubble::getWorldPosition computes it).
+    const GameManager::CollisionFrame frame = gm->collisionFrame();
+    const engine::Node* parent = shot->getParent();
+    const engine::Affine parentToWorld = parent ? parent->getNodeToWorldTransform() : engine::Affine();
     for (int step = 0; step < kMaxSteps; ++step) {
-        gm->checkCollisionInfo(shot, info, false, hits_);
+        const engine::Vec2 centre = parent ? parentToWorld.apply(shot->getPosition()) : shot->getPosition();
+        gm->checkCollisionAt(frame, centre, shot->getR(), shot->getMoveRadian(), info, false, hits_);
         if (!hits_.empty()) {
             playSound(8);
             gm->correctGrid2D(shot, hits_);

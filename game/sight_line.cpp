@@ -133,6 +133,11 @@ float SightLine::updateLine(const engine::Vec2& target, const Bubble* held) {
     if (dots_.empty()) return radian_;
 
     GameManager* gm = GameManager::getInstance();
+    // Neither the line nor the board moves while the probe walks: their transforms serve every
+    // step (the probe's world centre is the line's transform applied to its position, as
+    // Bubble::getWorldPosition computes it).
+    const engine::Affine lineToWorld = getNodeToWorldTransform();
+    const GameManager::CollisionFrame frame = gm->collisionFrame(true);
     engine::Vec2 step(std::cos(angle) * kStep, std::sin(angle) * kStep);
     const size_t length = lineLength_ < 0 ? 0 : static_cast<size_t>(lineLength_);
     bool stopped = false;
@@ -155,7 +160,9 @@ float SightLine::updateLine(const engine::Vec2& target, const Bubble* held) {
             }
             ++i;
         }
-        const std::vector<Bubble*> hits = gm->checkCollisionInfo(probe_, &info_, true);
+        std::vector<Bubble*>& hits = hits_;
+        const engine::Vec2 centre = probe_->getParent() == this ? lineToWorld.apply(p) : probe_->getWorldPosition();
+        gm->checkCollisionAt(frame, centre, probe_->getR(), probe_->getMoveRadian(), &info_, true, hits);
         if (hits.empty()) {
             if (info_.wall != IntersectInfo::NoWall) {
                 probe_->reflax(info_.radian);

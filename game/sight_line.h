@@ -84,6 +84,7 @@ private:
     int lineLength_ = kShortLength;
     IntersectInfo info_;
     std::vector<SightNode*> dots_;
+    std::vector<Bubble*> hits_;  // scratch of one step, kept so that aiming allocates nothing
     float radian_ = kNoRadian;
     engine::ParticleSystem* effect_ = nullptr;  // nothing gives the line one
     Bubble* probe_ = nullptr;

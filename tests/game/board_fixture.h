@@ -38,7 +38,7 @@ public:
     void forgetBubbleParent() { bubbleParent = nullptr; }
 
     void putInMap(Bubble* b) {
-        allBubbles[b->getGrid2D()] = b;
+        allBubbles.assign(b->getGrid2D(), b);
         activeChanged();
     }
     void putActive(Bubble* b) {

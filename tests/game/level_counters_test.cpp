@@ -55,6 +55,28 @@ TEST_F(Counters, StarsComeAtTheirThresholdsInOrderWithTheirEffects) {
     EXPECT_EQ(take(), (CallLog{"score 2500", "bar 250"}));
 }
 
+// A threshold reached exactly gives its star; a point short gives none.
+TEST_F(Counters, EachStarComesAtExactlyItsThreshold) {
+    thresholds(1000);  // 300, 600 and 900
+    const struct {
+        int add;
+        int stars;
+        const char* effect;
+    } steps[] = {{299, 0, nullptr}, {1, 1, "star 1"}, {299, 1, nullptr}, {1, 2, "star 2"},
+                 {299, 2, nullptr}, {1, 3, "star 3"}};
+    int score = 0;
+    for (const auto& step : steps) {
+        score += step.add;
+        gm_->addScore(step.add);
+        EXPECT_EQ(gm_->gameInfo.stars, step.stars) << score;
+        const CallLog log = take();
+        EXPECT_EQ(std::count(log.begin(), log.end(), step.effect ? step.effect : ""), step.effect ? 1 : 0) << score;
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& e) { return e.rfind("star", 0) == 0; }),
+                  step.effect ? 1 : 0)
+            << score;
+    }
+}
+
 TEST_F(Counters, ALevelWithoutAFullScoreShowsItsScoreButNoBar) {
     thresholds(0);
     gm_->addScore(10);

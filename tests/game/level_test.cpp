@@ -64,15 +64,16 @@ TEST_F(LevelFile, ALevelOtherThanTheNextToWinIsAReplay) {
     }
 }
 
-TEST_F(LevelFile, AFileWithOnlyShotsAndModeReadsDefaults) {
+// Shots, goal and full score must be given (a level without them is refused, see LevelCheck).
+TEST_F(LevelFile, AFileWithOnlyTheCountsAndModeReadsDefaults) {
     ASSERT_TRUE(gm_->gotoGame(901));
     const GameInfo& info = gm_->gameInfo;
     EXPECT_EQ(gm_->getCurrentLevel(), 901);
-    EXPECT_EQ(info.target, 0);
-    EXPECT_EQ(info.max_star, 0);
-    EXPECT_EQ(info.one_star, 0);
-    EXPECT_EQ(info.two_star, 0);
-    EXPECT_EQ(info.three_star, 0);
+    EXPECT_EQ(info.target, 11);
+    EXPECT_EQ(info.max_star, 1000);
+    EXPECT_EQ(info.one_star, 300);
+    EXPECT_EQ(info.two_star, 600);
+    EXPECT_EQ(info.three_star, 900);
     EXPECT_FALSE(info.guide);
     EXPECT_EQ(info.shoot, 20);
     EXPECT_EQ(info.virtual_shoot, 20);
@@ -98,7 +99,6 @@ TEST_F(LevelFile, CountersComeFromTheFileAndThresholdsFromTheFullScore) {
     EXPECT_EQ(info.one_star, 300);
     EXPECT_EQ(info.two_star, 600);
     EXPECT_EQ(info.three_star, 900);
-    // "guide": 1 is a number, not true.
     EXPECT_FALSE(info.guide);
 
     ASSERT_TRUE(gm_->gotoGame(903));
@@ -120,7 +120,7 @@ TEST_F(LevelFile, ThresholdsAreTheExactSharesCutToIntegers) {
     ASSERT_TRUE(files.createDirectories(folder + "levels"));
     files.addSearchPath(folder, true);
     for (int maxStar : {1, 3, 7, 10, 33, 1234, 99999, 123457, 199999, 200000}) {
-        const std::string text = "{\"shoot\":1,\"mode\":0,\"max_star\":" + std::to_string(maxStar) + "}";
+        const std::string text = "{\"shoot\":1,\"target\":1,\"mode\":0,\"max_star\":" + std::to_string(maxStar) + "}";
         ASSERT_TRUE(files.writeStringToFile(text, folder + "levels/level_950.json"));
         ASSERT_TRUE(gm_->gotoGame(950));
         EXPECT_EQ(gm_->gameInfo.one_star, maxStar * 3 / 10);
@@ -309,7 +309,7 @@ TEST_F(LevelFile, AFileWithBytesAfterItsValueOrAPartialMarkIsRejected) {
     const std::string folder = files.getWritablePath();
     ASSERT_TRUE(files.createDirectories(folder + "levels"));
     files.addSearchPath(folder, true);
-    const std::string level = R"({"shoot":7,"mode":0})";
+    const std::string level = R"({"shoot":7,"target":1,"max_star":100,"mode":0})";
     for (const std::string& text : {level + "\0"s, level + "\0"s + level, level + "\0 "s, "\xEF\xBB"s + level,
                                     "\xEF"s + level}) {
         SCOPED_TRACE(::testing::PrintToString(text));
@@ -355,16 +355,14 @@ TEST_F(LevelFile, FilesThatBreakTheLevelRulesAreRejectedByName) {
     }
 }
 
-TEST_F(LevelFile, MistypedMembersReadAsTheirDefaults) {
-    ASSERT_TRUE(gm_->gotoGame(917));
-    EXPECT_EQ(gm_->gameInfo.shoot, 0);
-    EXPECT_EQ(gm_->gameInfo.target, 0);
-    const std::vector<Bubble*> made = cells();
-    ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ(made[0]->getGrid2D(), Grid2D(0, 2));
-    EXPECT_EQ(made[0]->getType(), Bubble::Blue);
-    EXPECT_EQ(made[1]->getGrid2D(), Grid2D(0, 0));
-    EXPECT_EQ(made[1]->getOnType(), -1);
+// Mistyped members no longer read as defaults: the file is refused (LevelCheck has the rest).
+TEST_F(LevelFile, MistypedMembersAreRefused) {
+    ASSERT_TRUE(gm_->gotoGame(901));
+    logged_.clear();
+    EXPECT_FALSE(gm_->gotoGame(917));
+    EXPECT_EQ(gm_->getCurrentLevel(), 901);
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_NE(logged_[0].find("\"shoot\" must be a whole number"), std::string::npos) << logged_[0];
 }
 
 TEST_F(LevelFile, ModeNamesMapToLevelKinds) {

@@ -128,5 +128,21 @@ TEST_F(LevelWon, AWinAfterABrokenSettingsFileIsReadBackByTheNextStart) {
     std::remove((path_ + ".broken").c_str());
 }
 
+// The win sequence is asked for again (a second request of state 44): nothing of the win is
+// counted twice, neither the shots left nor the stars and flower stars they would raise.
+TEST_F(LevelWon, ASecondRequestOfTheWinSequenceRecordsNothingMore) {
+    const int pool = storage()->getFlowerRoom()->star;
+    playToTheWin();  // two shots; 1000 full score, stars at 300, 600 and 900
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(gm_->gameInfo.score, 500);  // the one shot left
+    ASSERT_EQ(storage()->getLevel(1).star, 1);
+
+    gm_->setGameState(game::WinAnimation);
+    EXPECT_EQ(gm_->gameInfo.score, 500);
+    EXPECT_EQ(storage()->getLevel(1).star, 1);
+    EXPECT_EQ(storage()->getLevel(1).state, StateUnlocked);  // no crown
+    EXPECT_EQ(storage()->getFlowerRoom()->star, pool + 1);
+}
+
 }  // namespace
 }  // namespace quorvane::test

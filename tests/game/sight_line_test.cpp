@@ -124,6 +124,30 @@ TEST_F(AimLine, TheLineStopsWhereTheShotWouldDockAndMarksTheCell) {
     EXPECT_GT(shownDots(), 5);
 }
 
+// A bare crystal breaks under a shot, so the line passes through it to the bubble beyond; a
+// crystal under a cover stops it as any bubble does.
+TEST_F(AimLine, TheLinePassesThroughABareCrystalButNotACoveredOne) {
+    const Grid2D far = gm_->convertToGrid(origin_ + engine::Vec2(0.0f, 500.0f), true);
+    const Grid2D near = gm_->convertToGrid(origin_ + engine::Vec2(0.0f, 300.0f), true);
+    ASSERT_LE(far.y + 2, near.y);  // rows apart: no cell lies next to both
+    Bubble* beyond = addBubble(Bubble::Blue, far.x, far.y);
+    Bubble* crystal = addBubble(Bubble::Crystal, near.x, near.y);
+    ASSERT_TRUE(crystal->isBreakable());
+    const engine::Vec2 target = beyond->getWorldPosition();
+    const float degrees = std::atan2(target.y - origin_.y, target.x - origin_.x) / kDegToRad;
+    aim(degrees);
+    Bubble* probe = line_->getProbe();
+    ASSERT_TRUE(probe->isVisible());
+    EXPECT_NE(gm_->checkDirection(probe->getGrid2D(), far), ZDirection::NotNeighbour);
+    EXPECT_EQ(gm_->checkDirection(probe->getGrid2D(), near), ZDirection::NotNeighbour);
+
+    crystal->initOn(Bubble::Cloud);
+    ASSERT_FALSE(crystal->isBreakable());
+    aim(degrees);
+    ASSERT_TRUE(probe->isVisible());
+    EXPECT_NE(gm_->checkDirection(probe->getGrid2D(), near), ZDirection::NotNeighbour);
+}
+
 TEST_F(AimLine, AShotThatDocksAtTheLastDotHidesThatDotAndShowsTheMarker) {
     // Ten dots: the last is shown 18.4 + 9 x 36.8 = 349.6 px up. A bubble whose contact
     // distance (46 px) is first reached there stops the line in that same pass.

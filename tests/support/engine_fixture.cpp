@@ -8,6 +8,7 @@
 #include "engine/gl_view.h"
 #include "engine/host_call.h"
 #include "engine/layout_loader.h"
+#include "engine/particle_system.h"
 #include "engine/ref_counted.h"
 #include "engine/settings_store.h"
 #include "engine/skeletal_factory.h"
@@ -23,6 +24,7 @@ std::string onDisk(const std::string& path, const std::string& key) {
 
 void EngineFixture::resetPlatform() {
     engine::LayoutLoader::clearCache();
+    engine::ParticleSystem::clearCache();
     engine::skeletal::Factory::destroyInstance();
     engine::frames::ArmatureLibrary::destroyInstance();
     engine::AudioEngine::end();
