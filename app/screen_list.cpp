@@ -21,6 +21,7 @@
 #include "ui/heart_ui.h"
 #include "ui/item_popups.h"
 #include "ui/level_ui.h"
+#include "ui/map_ui.h"
 #include "ui/relife_ui.h"
 #include "ui/reward_box_ui.h"
 #include "ui/stats_score_ui.h"
@@ -53,6 +54,7 @@ const ScreenEntry kScreens[] = {
     {MainFlag, created<MainUI>},
     {GameFlag, created<GameUI>},
     {GameTargetFlag, created<GameTargetUI>},
+    {MapFlag, created<MapUI>},
     {FarmFlag, created<FarmUI>},
     {CommonFlag, created<CommonUI>},
     {ExitFlag, plain<ExitUI>},
