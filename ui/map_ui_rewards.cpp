@@ -150,6 +150,7 @@ void MapUI::landCrown(int level) {
         engine::DelayTime::create(crown ? kLanding : 0.0f),
         engine::CallFunc::create([this] {
             engine::releaseAndNull(obtainCrown_);
+            updateRewardBox(CrownBox);
             if (FarmUI::nextCrownLevel() != 0) {
                 obtainCrown();
             } else {
