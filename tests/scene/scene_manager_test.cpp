@@ -111,17 +111,30 @@ TEST_F(Screens, TheFactoryMakesEachCodesClassFromItsLayout) {
     EXPECT_NE(dynamic_cast<GuideUI*>(manager->createUI(GuideFlag)), nullptr);
 }
 
-// A screen registered by a test under a code that has none; cleared again when it ends.
+// A screen registered by a test under a code that has none; cleared again when it ends. The code
+// is the first with a layout name that no screen has taken yet: screens keep being built.
 class Registered : public Screens {
 protected:
-    static constexpr UIFlag kCode = FarmFlag;
+    static UIFlag freeCode() {
+        for (int code = 0; code < SceneManager::kFlagCount; ++code) {
+            const UIFlag flag = static_cast<UIFlag>(code);
+            if (*SceneManager::layoutName(flag) && !SceneManager::isScreenRegistered(flag)) return flag;
+        }
+        return NoneFlag;
+    }
+    void SetUp() override {
+        Screens::SetUp();
+        code_ = freeCode();
+        ASSERT_NE(code_, NoneFlag) << "every code has a screen";
+    }
+    UIFlag code_ = NoneFlag;
     static std::string lastLayout;
     static BaseUI* make(const std::string& layout) {
         lastLayout = layout;
         return createScreen<TestScreen>("Plain");
     }
     void TearDown() override {
-        SceneManager::registerScreen(kCode, nullptr);
+        if (code_ != NoneFlag) SceneManager::registerScreen(code_, nullptr);
         engine::setLogSink(nullptr);
         Screens::TearDown();
     }
@@ -134,7 +147,7 @@ std::string Registered::lastLayout;
 
 TEST_F(Registered, ACodeWithoutAScreenCreatesNothingAndSaysWhichCode) {
     captureLog();
-    for (UIFlag code : {kCode, static_cast<UIFlag>(12), NoneFlag, static_cast<UIFlag>(49)}) {
+    for (UIFlag code : {code_, static_cast<UIFlag>(12), NoneFlag, static_cast<UIFlag>(49)}) {
         lines.clear();
         EXPECT_EQ(manager->createUI(code), nullptr) << code;
         ASSERT_EQ(lines.size(), 1u) << code;
@@ -144,22 +157,22 @@ TEST_F(Registered, ACodeWithoutAScreenCreatesNothingAndSaysWhichCode) {
 }
 
 TEST_F(Registered, ARegisteredFactoryMakesTheCodesScreenFromTheCodesLayoutUntilCleared) {
-    EXPECT_FALSE(SceneManager::isScreenRegistered(kCode));
-    SceneManager::registerScreen(kCode, &Registered::make);
-    EXPECT_TRUE(SceneManager::isScreenRegistered(kCode));
-    BaseUI* ui = manager->createUI(kCode);
+    EXPECT_FALSE(SceneManager::isScreenRegistered(code_));
+    SceneManager::registerScreen(code_, &Registered::make);
+    EXPECT_TRUE(SceneManager::isScreenRegistered(code_));
+    BaseUI* ui = manager->createUI(code_);
     ASSERT_NE(dynamic_cast<TestScreen*>(ui), nullptr);
-    EXPECT_EQ(lastLayout, "FarmUI");
-    EXPECT_EQ(ui->getUIFlag(), kCode);
+    EXPECT_EQ(lastLayout, SceneManager::layoutName(code_));
+    EXPECT_EQ(ui->getUIFlag(), code_);
     // The test hook still comes first.
-    layouts[kCode] = "Plain";
+    layouts[code_] = "Plain";
     lastLayout.clear();
-    EXPECT_NE(manager->createUI(kCode), nullptr);
+    EXPECT_NE(manager->createUI(code_), nullptr);
     EXPECT_EQ(lastLayout, "");
-    layouts.erase(kCode);
-    SceneManager::registerScreen(kCode, nullptr);
-    EXPECT_FALSE(SceneManager::isScreenRegistered(kCode));
-    EXPECT_EQ(manager->createUI(kCode), nullptr);
+    layouts.erase(code_);
+    SceneManager::registerScreen(code_, nullptr);
+    EXPECT_FALSE(SceneManager::isScreenRegistered(code_));
+    EXPECT_EQ(manager->createUI(code_), nullptr);
 }
 
 TEST_F(Registered, ACodeOutsideTheScreenCodesIsRefused) {
