@@ -160,7 +160,7 @@ TEST_F(Road, WonAndLostLevelsGoThroughTheHubsCrownPopUpsAndStartButton) {
     expectInOrder({"shows MainUI (2)", "shows LoadUI (1)", "shows FarmUI (6)", "shows NewItemUI (20)",
                    "hub: pop-up NewItemUI (20) taken", "hub idle: highest level 10, star pool 9, crown box 0/5",
                    "hub: Start for level 10", "shows LevelUI (15)", "play on the start screen of level 10",
-                   "result: won", "shows SucUI (11)", "next on the success screen", "shows FarmUI (6)",
+                   "shows SucUI (11)", "result: won", "next on the success screen", "shows FarmUI (6)",
                    "hub: crown of level 10 collected, crown box 1/5", "play on the start screen of level 11",
                    "result: lost", "shows FailUI (9)", "quit on the fail screen", "shows FarmUI (6)",
                    "hub idle: highest level 11", "hub: Start for level 11", "play on the start screen of level 11",
@@ -177,7 +177,8 @@ TEST_F(Road, WonAndLostLevelsGoThroughTheHubsCrownPopUpsAndStartButton) {
 }
 
 // --from-start opens the start screen over the hub: through Start when the hub offers the
-// level, otherwise as a level button of the map would.
+// level, otherwise (a level won before) as a level button of the map would. A level the save
+// has not reached has no start screen.
 TEST_F(Road, FromTheStartScreenGoesThroughTheHub) {
     addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/ui_screens/fixtures/hub_road");
     play::Options options;
@@ -185,8 +186,13 @@ TEST_F(Road, FromTheStartScreenGoesThroughTheHub) {
     options.fromStart = true;
     options.script = {play::ScriptStep{}};
     options.maxFrames = 6000;
+    EXPECT_EQ(run(options), play::kBadArgs) << printed << errors;
+    EXPECT_NE(errors.find("level 10 is not unlocked in this save"), std::string::npos) << errors;
+
+    ASSERT_NO_FATAL_FAILURE(freshSave());
+    ASSERT_NO_FATAL_FAILURE(nextToWin(12));
     ASSERT_EQ(run(options), play::kEnded) << printed << errors;
-    expectInOrder({"shows MainUI (2)", "shows LoadUI (1)", "shows FarmUI (6)", "hub idle: highest level 1",
+    expectInOrder({"shows MainUI (2)", "shows LoadUI (1)", "shows FarmUI (6)", "hub idle: highest level 12",
                    "hub: the start screen of level 10 opened as a level button of the map would",
                    "shows LevelUI (15)", "play on the start screen of level 10", "result: won",
                    "ends on SuccessUI (11)"});
