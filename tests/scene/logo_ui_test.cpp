@@ -66,18 +66,21 @@ protected:
 
 TEST_F(Boot, LoadsTablesThenSaveThenEachGroupOneStepPerFrame) {
     const std::vector<Frame> frames = trace(24);
-    // "game" grows with the board's pictures: its count comes from the tables themselves.
+    // "map" and "game" grow with the map's and the board's pictures: their counts come from the
+    // tables themselves.
+    const int mapTextures = static_cast<int>(LocalData::getInstance()->getTexture("map", false).Size() +
+                                             LocalData::getInstance()->getTexture("map", true).Size());
     const int gameTextures = static_cast<int>(LocalData::getInstance()->getTexture("game", false).Size() +
                                               LocalData::getInstance()->getTexture("game", true).Size());
     // The frame that ends the entry clip starts the loading and runs the first stage. The
-    // textures: "common" lists one plain and one English picture, "map" two and one, "game"
-    // its own list and one; each group is asked for only once the last answer of the one before came.
+    // textures: "common" lists one plain and one English picture, "map" and "game" their own
+    // lists and one; each group is asked for only once the last answer of the one before came.
     const std::vector<Frame> expected = {
         {0, 1, 0, 0}, {0, 2, 0, 0}, {0, 3, 0, 0}, {0, 4, 0, 0}, {0, 5, 0, 0},  // five table stages
         {1, 5, 0, 0},                                                          // tables complete
         {1, 5, 1, 0}, {1, 5, 2, 0}, {1, 5, 3, 0}, {1, 5, 4, 0}, {1, 5, 5, 0}, {1, 5, 6, 0},  // six save stages
         {4, 5, 6, 2},   // save complete: "common" asked for
-        {5, 5, 6, 3},   // both answered: "map"
+        {5, 5, 6, mapTextures},  // both answered: "map"
         {6, 5, 6, gameTextures},  // "game"
         {8, 5, 6, 0},   // "game" answered: frames of "main" inside the answer, "common" the same frame
         {10, 5, 6, 0},  // frames of "map"

@@ -45,7 +45,7 @@ const FactoryEntry kFactory[] = {
     {2, "MainUI", true},
     {3, "GameUI", true},
     {4, "GameTargetUI", true},
-    {5, "MapUI", false},
+    {5, "MapUI", true},
     {6, "FarmUI", true},
     {7, "CommonUI", true},
     {8, "ExitUI", true},
