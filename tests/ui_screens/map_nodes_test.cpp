@@ -107,6 +107,27 @@ TEST_F(MapNodes, AnIslandLeftWithoutAButtonGivesNoneAndTakesNoCrown) {
     EXPECT_FLOAT_EQ(empty->playStarEft(3), 0.0f);
 }
 
+TEST_F(MapNodes, TheEndCloudsPutTheComingSoonSignAndTheEndCloudAboveAPoint) {
+    MapNode* node = island();
+    const size_t before = node->getChildrenCount();
+    node->initEndClouds(engine::Vec2(40, 500));
+    ASSERT_EQ(node->getChildrenCount(), before + 2);
+    engine::Node* sign = nullptr;
+    engine::ui::ImageView* cloud = nullptr;
+    for (engine::Node* child : node->getChildren()) {
+        if (child->getName() == "ComeSoon") sign = child;
+        auto* image = dynamic_cast<engine::ui::ImageView*>(child);
+        if (image && image->getPictureName() == "res/maps/MapCloud.png") cloud = image;
+    }
+    ASSERT_NE(sign, nullptr);
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_EQ(sign->getPosition(), engine::Vec2(0, 650));
+    EXPECT_EQ(sign->getLocalZOrder(), 1);
+    EXPECT_EQ(cloud->getPosition(), engine::Vec2(0, 725));
+    EXPECT_EQ(cloud->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
+    EXPECT_EQ(cloud->getLocalZOrder(), 1);
+}
+
 // --- the pooled level button --------------------------------------------------------------------------
 
 class PooledLevelButton : public MapFixture {
