@@ -13,6 +13,7 @@
 #include "engine/list_view.h"
 #include "engine/skeletal_armature.h"
 #include "engine/text.h"
+#include "game/cat.h"
 #include "game/random_fraction.h"
 #include "platform/iap_manager.h"
 #include "platform/social_manager.h"
@@ -371,25 +372,22 @@ TEST_F(Map, PlayOnAStartScreenOverTheMapSpendsOneHeartAndEntersTheLevel) {
     EXPECT_EQ(pushes(TransitionFlag), 1u);
 }
 
-// A retry inside a level leaves the level's cat with the game manager; on the map, which has no
-// cat, the start screen must not put that cat on its panel once the level has gone.
+// A retry inside a level leaves the level's cat with the game manager, which outlives that
+// level. The map has no cat of its own: its start screens must not put that one on their panel.
 TEST_F(Map, TheStartScreenOverTheMapTakesNoCatLeftFromALevel) {
-    enterLevel();
-    game->gotoLevel(true);
-    stepFrames(2);
-    manager->removeAllUI(nullptr);
-    game->setGameModel(nullptr);
-    game->setGameUI(nullptr);
-    board = nullptr;
-    display = nullptr;
-    stepFrames(2);
-    manager->setSceneFlag(MapFlag);
+    Cat* left = Cat::create();
+    ASSERT_NE(left, nullptr);
+    left->retain();
+    game->setCat(left);
     MapUI* map = settledMap();
     EXPECT_EQ(game->getCat(), nullptr);
     tap(levelButton(map, 3)->getWorldCenter());
     ASSERT_TRUE(stepUntil([this] { return ready(LevelFlag); }));
+    EXPECT_EQ(left->getParent(), nullptr) << "no jump onto the start screen's panel";
     pressBack();
     ASSERT_TRUE(stepUntil([this, map] { return topUI() == map; }));
+    EXPECT_EQ(left->getParent(), nullptr);
+    left->release();
 }
 
 // --- the set panel, the buttons and the back key --------------------------------------------------------
@@ -409,9 +407,15 @@ TEST_F(Map, TheSetPanelOpensAndClosesWithItsClipsAndItsSwitchesShowTheirState) {
     EXPECT_TRUE(map->isTouchAvailable());
     EXPECT_TRUE(map->getDownNode()->isVisibleInTree());
 
+    clearRecords();
     ASSERT_TRUE(player.tapWidget(map, "MusicBtn"));
     EXPECT_TRUE(storage->isMusic());
     EXPECT_TRUE(map->getMusicMark()->isVisible());
+    // The map's own music goes on, not the level's.
+    const std::vector<std::string>& music = SoundManager::getInstance()->getMusicList();
+    ASSERT_GE(music.size(), 2u);
+    for (const auto& call : audioCalls()) EXPECT_NE(call.path, music[1]) << call.op;
+    EXPECT_EQ(SoundManager::getInstance()->getCurrentMusicPath(), music[0]);
     ASSERT_TRUE(player.tapWidget(map, "SoundBtn"));
     EXPECT_FALSE(storage->isSound());
     EXPECT_FALSE(map->getSoundMark()->isVisible());
