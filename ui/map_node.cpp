@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <new>
 
 #include "data/level.h"
@@ -104,9 +103,7 @@ void MapNode::onInit(int index, const LevelCallback& callback) {
     bool first = false;
     if (!island_) {
         setKey(((index % kKeys) + kKeys) % kKeys);
-        char path[64];
-        std::snprintf(path, sizeof(path), "prefabs/IsLand_%d.csb", key_);
-        path_ = path;
+        path_ = "prefabs/IsLand_" + std::to_string(key_) + ".csb";
         island_ = UITool::loadCsb(path_);
         if (island_) {
             addChild(island_);
@@ -124,12 +121,11 @@ void MapNode::onInit(int index, const LevelCallback& callback) {
 void MapNode::updateLevelNode(int slot, const LevelCallback& callback, bool first) {
     // The list keeps slot order: a button the layout lacks ends it there.
     if (first && static_cast<size_t>(slot) == slots_.size()) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "LevelNode_%d", slot);
+        const std::string name = "LevelNode_" + std::to_string(slot);
         Slot parts;
         parts.button = island_ ? island_->findChildByNameDepthFirst(name) : nullptr;
         if (!parts.button) {
-            engine::log("map: %s has no %s", path_.c_str(), name);
+            engine::log("map: %s has no %s", path_.c_str(), name.c_str());
             return;
         }
         parts.button->setScale(0.9f);
@@ -138,9 +134,8 @@ void MapNode::updateLevelNode(int slot, const LevelCallback& callback, bool firs
         parts.crown = partOf<engine::Node>(parts.level, "Crown");
         parts.number = dynamic_cast<engine::ui::Text*>(parts.button->getChildByName("Num"));
         for (int k = 0; k < 3; ++k) {
-            char star[16];
-            std::snprintf(star, sizeof(star), "Star_%d", k);
-            parts.stars[static_cast<size_t>(k)] = partOf<engine::ui::ImageView>(parts.button, star);
+            const std::string star = "Star_" + std::to_string(k);
+            parts.stars[static_cast<size_t>(k)] = partOf<engine::ui::ImageView>(parts.button, star.c_str());
         }
         levelNodes_.push_back(parts.button);
         slots_.push_back(parts);
