@@ -115,8 +115,14 @@ bool GuidePlayer::follow(bool boardReady) {
     GuideManager* guides = GuideManager::getInstance();
     zone::Guide* guide = guides ? guides->getGuide() : nullptr;
     GuideUI* overlay = guides ? guides->getGuideUI() : nullptr;
-    // A hidden overlay (a hiding step) leaves the player to act freely.
-    if (!guide || !overlay || !overlay->isVisible()) return false;
+    // A hidden overlay (a hiding step) leaves the player to act freely; a step shown again later
+    // (a guide that starts over on each visit) has its tries afresh.
+    if (!guide || !overlay || !overlay->isVisible()) {
+        triedId_ = -1;
+        triedStep_ = -1;
+        tries_ = 0;
+        return false;
+    }
     if (guide->id == triedId_ && guide->step == triedStep_ && tries_ >= kTries) return false;
     if (overlay->getState() != GuideUI::kWaiting) {
         // A step on its way in takes every touch.

@@ -380,17 +380,19 @@ int Runner::onTheRoad(bool won) {
     HubPlayer::Rest rest = hub_.reachHub() ? hub_.settle() : HubPlayer::Rest::Stuck;
     if (played_ >= options_.levels && rest == HubPlayer::Rest::StartScreen) rest = hub_.closeStartScreen();
     if (rest == HubPlayer::Rest::Stuck) {
-        line("out of frames: %ld frames passed, the hub did not come to rest", frames_);
+        line("out of frames: %ld frames passed, the %s did not come to rest", frames_, options_.home == MapFlag ? "map" : "hub");
         return kOutOfFrames;
     }
     if (played_ >= options_.levels) {
         const int open = HubPlayer::startLevel(SceneManager::getInstance()->getTopUI());
+        const UIFlag home = options_.home;
+        const char* place = SceneManager::layoutName(home);
         if (rest == HubPlayer::Rest::StartScreen && open) {
-            line("ends on FarmUI (%d): %d levels played, %d won, %d lost; the start screen of level %d stays open, %s",
-                 FarmFlag, played_, won_, played_ - won_, open,
+            line("ends on %s (%d): %d levels played, %d won, %d lost; the start screen of level %d stays open, %s", place,
+                 home, played_, won_, played_ - won_, open,
                  GuideManager::getInstance()->isGuiding(-1) ? "its guide holds it" : "its Exit does not close it");
         } else {
-            line("ends on FarmUI (%d): %d levels played, %d won, %d lost", FarmFlag, played_, won_, played_ - won_);
+            line("ends on %s (%d): %d levels played, %d won, %d lost", place, home, played_, won_, played_ - won_);
         }
         return kEnded;
     }
@@ -561,6 +563,8 @@ int Runner::run() {
         std::fprintf(err_, "glimwick: the game did not reach its title\n");
         return kNoLevel;
     }
+    SceneManager::getInstance()->setHomeFlag(options_.home);
+    hub_.setHome(options_.home);
     // Seeded once the boot is done: what the boot draws (a new save's magic school) depends on the
     // save, and must not move the level's draws.
     std::srand(options_.seed);
@@ -692,6 +696,7 @@ bool readScript(const std::string& path, std::vector<ScriptStep>& steps, std::st
 bool parseArgs(int argc, const char* const* argv, Options& options, std::string& error) {
     bool levelGiven = false;
     bool levelsGiven = false;
+    bool homeGiven = false;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -702,6 +707,15 @@ bool parseArgs(int argc, const char* const* argv, Options& options, std::string&
             options.fromStart = true;
         } else if (arg == "--road") {
             options.road = true;
+        } else if (arg == "--home") {
+            const std::string place = value ? value : "";
+            if (place != "map" && place != "hub") {
+                error = "--home takes hub or map";
+                return false;
+            }
+            ++i;
+            options.home = place == "map" ? MapFlag : FarmFlag;
+            homeGiven = true;
         } else if (arg == "--levels") {
             if (!value || !readLong(value, 1, 10000, number)) {
                 error = "--levels takes a number of levels from 1";
@@ -767,6 +781,10 @@ bool parseArgs(int argc, const char* const* argv, Options& options, std::string&
         error = "--levels needs --road";
         return false;
     }
+    if (homeGiven && !options.road && !options.fromStart) {
+        error = "--home needs --road or --from-start";
+        return false;
+    }
     if (options.road && (levelGiven || options.fromStart)) {
         error = "--road starts at the title and takes no --level or --from-start";
         return false;
@@ -814,8 +832,8 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
     engine::SettingsStore::setFilePath(saveDir + "/" + engine::SettingsStore::kFileName);
     const char* removed = temporary.empty() ? "" : " (removed at the end)";
     if (options.road) {
-        std::fprintf(out, "glimwick: play the road of %d levels, seed %u, save in %s%s\n", options.levels, options.seed,
-                     saveDir.c_str(), removed);
+        std::fprintf(out, "glimwick: play the road of %d levels%s, seed %u, save in %s%s\n", options.levels,
+                     options.home == MapFlag ? " with the map as home" : "", options.seed, saveDir.c_str(), removed);
     } else {
         std::fprintf(out, "glimwick: play level %d, seed %u, save in %s%s\n", options.level, options.seed,
                      saveDir.c_str(), removed);
@@ -855,7 +873,7 @@ int main(int argc, const char* const* argv) {
     if (!parseArgs(argc, argv, options, error)) {
         std::fprintf(stderr, "glimwick play: %s\n", error.c_str());
         std::fprintf(stderr,
-                     "usage: glimwick play [--level N [--from-start] | --road [--levels K]] [--seed S] "
+                     "usage: glimwick play [--level N [--from-start] | --road [--levels K]] [--home hub|map] [--seed S] "
                      "[--auto | --script FILE] [--max-frames F] [--save DIR] [--assets DIR]\n");
         return kBadArgs;
     }

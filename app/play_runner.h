@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/ui_intent.h"
+
 namespace quorvane::play {
 
 // `glimwick play`: boots the game as the desktop run does, opens one level through the title's
@@ -44,9 +46,12 @@ struct Options {
     // and the run goes on past the result to the success or fail screen.
     bool fromStart = false;
     // A sitting's road: the title, then `levels` levels played one after another through the
-    // hub (Next on the success screen, Quit on the fail screen); it ends on the hub.
+    // home place (Next on the success screen, Quit on the fail screen); it ends there.
     bool road = false;
     int levels = 3;
+    // Where the title's tap and each level's end lead (--home hub|map): the farm hub or the
+    // island map.
+    UIFlag home = FarmFlag;
     // When set, the longest wall-clock time of one frame from the level's opening on, the sum
     // of those times and the count of those frames (the benchmark's).
     double* worstFrameSeconds = nullptr;

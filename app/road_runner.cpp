@@ -1,5 +1,6 @@
 #include "app/road_runner.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <utility>
@@ -12,13 +13,18 @@
 #include "data/storage_types.h"
 #include "engine/director.h"
 #include "engine/event.h"
+#include "engine/image_view.h"
 #include "engine/text.h"
+#include "game/game_manager.h"
+#include "scene/guide_manager.h"
 #include "scene/base_ui.h"
 #include "scene/guide_manager.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
 #include "ui/farm_ui.h"
 #include "ui/flower_node.h"
+#include "ui/map_node.h"
+#include "ui/map_ui.h"
 #include "ui/screen_tools.h"
 
 namespace quorvane::play {
@@ -62,14 +68,30 @@ void HubPlayer::say(const char* format, ...) {
     hooks_.say(text);
 }
 
-FarmUI* HubPlayer::hub() {
+namespace {
+
+template <class T>
+T* onStack() {
     SceneManager* screens = SceneManager::getInstance();
     const SingletonScene* scene = screens ? screens->getSingletonScene() : nullptr;
     if (!scene) return nullptr;
     for (BaseUI* ui : scene->getUIStack()) {
-        if (auto* farm = dynamic_cast<FarmUI*>(ui)) return farm;
+        if (auto* screen = dynamic_cast<T*>(ui)) return screen;
     }
     return nullptr;
+}
+
+std::string mapBoxText(engine::ui::Text* text) { return text ? text->getString() : "?"; }
+
+}  // namespace
+
+FarmUI* HubPlayer::hub() { return onStack<FarmUI>(); }
+
+MapUI* HubPlayer::map() { return onStack<MapUI>(); }
+
+BaseUI* HubPlayer::home() const {
+    if (home_ == MapFlag) return map();
+    return hub();
 }
 
 int HubPlayer::startLevel(const BaseUI* screen) {
@@ -97,23 +119,34 @@ bool HubPlayer::reachHub() {
     const bool reached = waitFor(
         [&] {
             if (screens->isChangingUI()) return false;
-            if (hub()) return true;
+            if (home()) return true;
             BaseUI* top = screens->getTopUI();
             if (top && top->getUIFlag() == MainFlag && top->isTouchAvailable()) {
                 if (storage->getUnlockLevel() > 1) {
                     player_.tapWidget(top, "StartBtn");
                 } else {
                     // The title would take a new player straight into level 1.
-                    screens->changeUI(LoadFlag, MainFlag, FarmFlag);
+                    screens->changeUI(LoadFlag, MainFlag, home_);
                 }
             }
             return false;
         },
         kWaitFrames);
     crowns_.clear();
+    starsPending_ = false;
+    restReported_ = false;
     if (!reached) return false;
     for (int level = 1; level <= StorageData::kLevelCount; ++level) {
         if (crownWaits(level)) crowns_.push_back(level);
+    }
+    if (home_ == MapFlag) {
+        // The map's star step shows the played level's stars earned since it last showed them.
+        const int played = GameManager::getInstance()->getCurrentLevel();
+        if (played >= 1 && played <= StorageData::kLevelCount) {
+            const Level& record = storage->getLevel(played);
+            stars_ = Stars{played, record.star, record.real_star};
+            starsPending_ = true;
+        }
     }
     return true;
 }
@@ -177,13 +210,28 @@ bool HubPlayer::harvest(FarmUI* farm) {
 }
 
 void HubPlayer::watchCrowns() {
+    MapUI* onMap = home_ == MapFlag ? map() : nullptr;
     for (auto it = crowns_.begin(); it != crowns_.end();) {
         if (crownWaits(*it)) {
             ++it;
             continue;
         }
-        say("hub: crown of level %d collected, crown box %s", *it, boxText().c_str());
+        if (home_ == MapFlag) {
+            // The map counts a crown as it shows it; the line waits for its landing.
+            if (!onMap || onMap->getObtainedCrown()) break;
+            say("map: crown lands on level %d (crown box %s)", *it, mapBoxText(onMap->getCrownBoxText()).c_str());
+        } else {
+            say("hub: crown of level %d collected, crown box %s", *it, boxText().c_str());
+        }
         it = crowns_.erase(it);
+    }
+    // The star step is over once the map has left its sequence (or a box has flown).
+    if (starsPending_ && onMap && onMap->getMapState() != MapUI::Entering && onMap->getMapState() != MapUI::Cleared &&
+        crowns_.empty()) {
+        starsPending_ = false;
+        const int added = stars_.earned > stars_.shown ? stars_.earned - stars_.shown : 0;
+        say("map: stars %d->%d popped on level %d, star box +%d", stars_.shown, stars_.shown + added, stars_.level,
+            added);
     }
 }
 
@@ -207,7 +255,10 @@ bool HubPlayer::takeWayOut(BaseUI* popup) {
     popup->retain();
     const bool gone = waitFor([popup] { return popup->getParent() == nullptr; }, kCloseFrames);
     popup->release();
-    if (gone) say("hub: pop-up %s (%d) %s", name.c_str(), flag, way ? "taken" : "closed with the back key");
+    if (gone) {
+        say("%s: pop-up %s (%d) %s", home_ == MapFlag ? "map" : "hub", name.c_str(), flag,
+            way ? "taken" : "closed with the back key");
+    }
     return gone;
 }
 
@@ -218,6 +269,25 @@ bool HubPlayer::isIdle() {
            farm->getMapState() == FarmUI::Idle && screens->pendingCount() == 0;
 }
 
+bool HubPlayer::isHomeIdle() const {
+    if (home_ != MapFlag) return isIdle();
+    SceneManager* screens = SceneManager::getInstance();
+    MapUI* onMap = map();
+    return onMap && screens->getTopUI() == onMap && !screens->isChangingUI() && onMap->isTouchAvailable() &&
+           onMap->getMapState() == MapUI::Idle && screens->pendingCount() == 0 &&
+           !GuideManager::getInstance()->isGuiding(-1);
+}
+
+void HubPlayer::reportMapAtRest() {
+    MapUI* onMap = map();
+    if (!onMap || restReported_) return;
+    restReported_ = true;
+    say("map: head icon at level %d", onMap->getHeadIconLevel());
+    if (!onMap->getMapNodes().empty()) {
+        say("map: islands %d..%d", onMap->getMapNodes().front()->getIndex(), onMap->getMapNodes().back()->getIndex());
+    }
+}
+
 HubPlayer::Rest HubPlayer::settle() {
     SceneManager* screens = SceneManager::getInstance();
     Rest rest = Rest::Stuck;
@@ -225,22 +295,23 @@ HubPlayer::Rest HubPlayer::settle() {
         [&] {
             watchCrowns();
             watchFlowers();
-            FarmUI* farm = hub();
+            BaseUI* place = home();
             BaseUI* top = screens->getTopUI();
-            if (!farm || !top || screens->isChangingUI()) return false;
-            // The flower tutorial's steps, on the hub and in the flower room (and its end told
+            if (!place || !top || screens->isChangingUI()) return false;
+            // The flower tutorial's steps, on the home and in the flower room (and its end told
             // as it comes); a level start screen's own guide is the level's player's.
             const zone::Guide* guide = GuideManager::getInstance()->getGuide();
             if ((!guide || guide->id == FarmUI::kFlowerGuide) && hooks_.followGuide && hooks_.followGuide()) {
                 return false;
             }
-            if (top == farm) {
-                if (farm->isTouchAvailable() && farm->getMapState() == FarmUI::PlantWaiting) {
+            if (top == place) {
+                FarmUI* farm = hub();
+                if (farm && farm->isTouchAvailable() && farm->getMapState() == FarmUI::PlantWaiting) {
                     plant(farm);
                     return false;
                 }
-                if (isIdle() && harvest(farm)) return false;
-                if (isIdle()) rest = Rest::Idle;
+                if (farm && isIdle() && harvest(farm)) return false;
+                if (isHomeIdle()) rest = Rest::Idle;
                 return rest == Rest::Idle;
             }
             if (!top->isTouchAvailable()) return false;
@@ -252,10 +323,28 @@ HubPlayer::Rest HubPlayer::settle() {
             return false;
         },
         kWaitFrames);
+    if (home_ == MapFlag && rest != Rest::Stuck) reportMapAtRest();
+    if (rest == Rest::Stuck) {
+        // What held the home, for the run's last lines.
+        BaseUI* top = screens->getTopUI();
+        BaseUI* place = home();
+        const int mapState = home_ == MapFlag ? (map() ? map()->getMapState() : -2) : (hub() ? hub()->getMapState() : -2);
+        say("%s not at rest: top %s (%d) in state %d, home in state %d and map state %d, %zu queued, %s",
+            home_ == MapFlag ? "map" : "hub", top ? top->getName().c_str() : "none", top ? top->getUIFlag() : -1,
+            top ? top->getUIState() : -1, place ? place->getUIState() : -1, mapState, screens->pendingCount(),
+            GuideManager::getInstance()->isGuiding(-1) ? "a guide shows" : "no guide shows");
+    }
     if (rest == Rest::Idle) {
         StorageData* storage = StorageData::getInstance();
-        say("hub idle: highest level %d, star pool %d, crown box %s", storage->getUnlockLevel(),
-            storage->getFlowerRoom()->star, boxText().c_str());
+        if (home_ == MapFlag) {
+            MapUI* onMap = map();
+            say("map idle: highest level %d, star pool %d, crown box %s, star box %s", storage->getUnlockLevel(),
+                storage->getFlowerRoom()->star, mapBoxText(onMap ? onMap->getCrownBoxText() : nullptr).c_str(),
+                mapBoxText(onMap ? onMap->getStarBoxText() : nullptr).c_str());
+        } else {
+            say("hub idle: highest level %d, star pool %d, crown box %s", storage->getUnlockLevel(),
+                storage->getFlowerRoom()->star, boxText().c_str());
+        }
     }
     return rest;
 }
@@ -270,30 +359,67 @@ HubPlayer::Rest HubPlayer::closeStartScreen() {
         player_.tapWidget(top, "ExitBtn") && waitFor([top] { return top->getParent() == nullptr; }, kCloseFrames);
     top->release();
     if (!gone) return Rest::StartScreen;
-    say("hub: the start screen of level %d closed with Exit", level);
+    say("%s: the start screen of level %d closed with Exit", home_ == MapFlag ? "map" : "hub", level);
     return settle();
+}
+
+bool HubPlayer::tapMapLevel(int level) {
+    MapUI* onMap = map();
+    if (!onMap) return false;
+    // An open set panel takes the first press on the map to close: it is closed first.
+    if (onMap->isSetPanelShown() && player_.tapWidget(onMap, "SetBtn")) {
+        waitFor([onMap] { return !onMap->isSetPanelShown() && onMap->isTouchAvailable(); }, 120);
+        say("map: the set panel closed with its button");
+    }
+    const float visible = engine::Director::getInstance()->getVisibleSize().height;
+    // Its island stands in the map once the level's part of the map is in view: drag towards
+    // it, at most a screen at a time.
+    for (int tries = 0; tries < 80; ++tries) {
+        const MapNode* island = onMap->getMapNode(level);
+        engine::Node* button = island ? island->getLevelNode(level) : nullptr;
+        auto* picture = button ? dynamic_cast<engine::ui::Widget*>(button->findChildByNameDepthFirst("Level")) : nullptr;
+        float y = 0.0f;
+        if (picture) {
+            y = picture->getWorldCenter().y;
+            if (y > visible * 0.25f && y < visible * 0.75f) {
+                say("map: level button %d tapped", level);
+                player_.tap(picture->getWorldCenter());
+                return true;
+            }
+        } else if (onMap->getMapNodes().empty()) {
+            return false;
+        } else {
+            // Not in the islands shown: towards the side its island lies on.
+            y = onMap->getMapNodes().front()->getIndex() * MapUI::kLevelsPerIsland >= level ? -visible : 2.0f * visible;
+        }
+        const float shift = std::max(-visible * 0.6f, std::min(visible * 0.6f, visible * 0.5f - y));
+        say("map: a drag %s towards level %d", shift > 0.0f ? "up" : "down", level);
+        const engine::Vec2 from(visible * 0.375f, visible * 0.5f - shift / 2.0f);
+        player_.swipe(from, from + engine::Vec2(0.0f, shift), 12);
+        // The glide after the lift comes to rest first.
+        waitFor([onMap] { return !onMap->getScrollView() || !onMap->getScrollView()->isAutoScrolling(); }, 120);
+    }
+    return false;
 }
 
 BaseUI* HubPlayer::startScreen(int level) {
     SceneManager* screens = SceneManager::getInstance();
     BaseUI* top = screens->getTopUI();
     if (top && startLevel(top) == level && top->isTouchAvailable()) return top;
-    // A hub already at rest (the road has just seen it come to rest) is not waited for again.
-    Rest rest = isIdle() ? Rest::Idle : reachHub() ? settle() : Rest::Stuck;
+    // A home already at rest (the road has just seen it come to rest) is not waited for again.
+    Rest rest = isHomeIdle() ? Rest::Idle : reachHub() ? settle() : Rest::Stuck;
     top = screens->getTopUI();
     if (rest == Rest::StartScreen && startLevel(top) == level) return top;
     if (rest == Rest::StartScreen) rest = closeStartScreen();
     if (rest != Rest::Idle) return nullptr;
 
-    FarmUI* farm = hub();
-    engine::Node* start = farm ? farm->findChildByNameDepthFirst("StartBtn") : nullptr;
-    if (start && start->getTag() == level) {
-        say("hub: Start for level %d", level);
-        if (!player_.tapWidget(farm, "StartBtn")) return nullptr;
-    } else {
-        // Another level than the one the hub offers: the map's level buttons open it this way.
-        say("hub: the start screen of level %d opened as a level button of the map would", level);
-        farm->showLevelUI(level);
+    if (home_ == MapFlag) {
+        if (!tapMapLevel(level)) {
+            say("map: no button of level %d to tap", level);
+            return nullptr;
+        }
+    } else if (!openFromHub(level)) {
+        return nullptr;
     }
     BaseUI* opened = nullptr;
     waitFor(
@@ -304,6 +430,20 @@ BaseUI* HubPlayer::startScreen(int level) {
         },
         kWaitFrames);
     return opened;
+}
+
+bool HubPlayer::openFromHub(int level) {
+    FarmUI* farm = hub();
+    engine::Node* start = farm ? farm->findChildByNameDepthFirst("StartBtn") : nullptr;
+    if (start && start->getTag() == level) {
+        say("hub: Start for level %d", level);
+        return player_.tapWidget(farm, "StartBtn");
+    }
+    if (!farm) return false;
+    // Another level than the one the hub offers: the map's level buttons open it this way.
+    say("hub: the start screen of level %d opened as a level button of the map would", level);
+    farm->showLevelUI(level);
+    return true;
 }
 
 }  // namespace quorvane::play

@@ -4,21 +4,27 @@
 #include <string>
 #include <vector>
 
+#include "scene/ui_intent.h"
+
 namespace quorvane {
 class BaseUI;
 class FarmUI;
+class MapUI;
 }  // namespace quorvane
 
 namespace quorvane::play {
 
 class TouchPlayer;
 
-// The part of `glimwick play`'s player that walks the farm hub as a person would between
-// levels: it reaches the hub, watches its crowns being collected and its flowers planted,
-// grown, upgraded and harvested, plants the flower the hub waits for and harvests the gold that
-// is ready, follows the flower tutorial, takes each pop-up's way out (a small table of the
-// buttons that close them), waits until the hub rests, and opens a level's start screen through
-// the hub's Start button or, for another level, as a level button of the map would.
+// The part of `glimwick play`'s player that walks the home place as a person would between
+// levels: the farm hub, or the island map when that is the home. It reaches the home, watches
+// its crowns being collected (on the map also the stars that pop and where the head icon and
+// the islands stand) and, on the hub, its flowers planted, grown, upgraded and harvested; it
+// plants the flower the hub waits for and harvests the gold that is ready, follows the flower
+// tutorial, takes each pop-up's way out (a small table of the buttons that close them), waits
+// until the home rests, and opens a level's start screen: on the hub through its Start button
+// or, for another level, as a level button of the map would; on the map through the level's
+// button, dragging the map until the button is in view.
 class HubPlayer {
 public:
     struct Hooks {
@@ -29,40 +35,51 @@ public:
         // player's follow); false when none does.
         std::function<bool()> followGuide;
     };
-    // The longest the hub may take to come to rest, a pop-up to close or a screen to open.
+    // The longest the home may take to come to rest, a pop-up to close or a screen to open.
     static constexpr int kWaitFrames = 60 * 120;
 
     enum class Rest {
-        Idle,         // the hub takes touches with nothing animating and nothing queued
-        StartScreen,  // a level start screen over the hub takes touches
+        Idle,         // the home takes touches with nothing animating and nothing queued
+        StartScreen,  // a level start screen over the home takes touches
         Stuck,        // neither came within kWaitFrames (or the run's frames ran out)
     };
 
     HubPlayer(TouchPlayer& player, Hooks hooks);
 
-    // Waits for the hub to stand in the scene, bringing the player there from the title when
+    // The home place walked: the farm hub (6, the default) or the island map (5).
+    void setHome(UIFlag home) { home_ = home; }
+    UIFlag getHome() const { return home_; }
+
+    // Waits for the home to stand in the scene, bringing the player there from the title when
     // the title waits: a returning player's tap, or the change of place the game's own screens
-    // make when the title would start level 1. False when the hub did not come.
+    // make when the title would start level 1. False when the home did not come.
     bool reachHub();
-    // Takes the hub's pop-ups and reports its crowns until it rests; "hub idle: ..." when idle.
+    // Takes the home's pop-ups and reports its crowns until it rests; "hub idle: ..." (or "map
+    // idle: ...") when idle.
     Rest settle();
-    // The start screen of the level, taking touches: the one already open over the hub, or one
-    // opened from the resting hub. Null when none could be opened.
+    // The start screen of the level, taking touches: the one already open over the home, or
+    // one opened from the resting home. Null when none could be opened.
     BaseUI* startScreen(int level);
-    // Closes the start screen over the hub with its Exit button and lets the hub rest again;
+    // Closes the start screen over the home with its Exit button and lets the home rest again;
     // StartScreen when the screen stays (its guide holds it).
     Rest closeStartScreen();
 
-    // The hub on the scene's stack, or null.
+    // The hub or the map on the scene's stack, or null.
     static FarmUI* hub();
+    static MapUI* map();
+    // The home screen on the scene's stack, or null.
+    BaseUI* home() const;
     // The hub is on top, takes touches, nothing animates on it and nothing waits in the queue.
     static bool isIdle();
+    // The same for the home.
+    bool isHomeIdle() const;
     // The level a start screen was opened for, or 0.
     static int startLevel(const BaseUI* screen);
     // The crown box's text on the hub ("a/b"), "?" without one.
     static std::string boxText();
 
-    // Each crown that was waiting when the hub was reached is reported once it is collected.
+    // Each crown that was waiting when the home was reached is reported once it is collected
+    // (on the map: once it has landed); on the map the star step of the level played as well.
     void watchCrowns();
     // Reports what changed in the flower records since the last look: a flower planted, the
     // stars it grew (once the growth is over or its level is full), its upgrades.
@@ -83,12 +100,27 @@ private:
         int star = 0;
         int grown = 0;
     };
+    // The map's button of the level, tapped once dragged into view; false when there is none.
+    bool tapMapLevel(int level);
+    // The hub's Start, or its opening as a level button of the map would; false without it.
+    bool openFromHub(int level);
+    void reportMapAtRest();
     void say(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     TouchPlayer& player_;
     Hooks hooks_;
-    std::vector<int> crowns_;  // levels whose crown waited when the hub was reached
+    UIFlag home_ = FarmFlag;
+    std::vector<int> crowns_;  // levels whose crown waited when the home was reached
     std::vector<SeenFlower> flowers_;  // by flower id; empty before the first look
+    // The map's star step of the level played: its stars before it, reported once.
+    struct Stars {
+        int level = 0;
+        int shown = 0;
+        int earned = 0;
+    };
+    Stars stars_;
+    bool starsPending_ = false;
+    bool restReported_ = false;  // the head icon and the islands, once a visit
 };
 
 }  // namespace quorvane::play

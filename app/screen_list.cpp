@@ -29,6 +29,7 @@
 #include "ui/magic_ui.h"
 #include "ui/online_reward_ui.h"
 #include "ui/potion_info_ui.h"
+#include "ui/map_ui.h"
 #include "ui/relife_ui.h"
 #include "ui/reward_box_ui.h"
 #include "ui/shop_ui.h"
@@ -63,6 +64,7 @@ const ScreenEntry kScreens[] = {
     {MainFlag, created<MainUI>},
     {GameFlag, created<GameUI>},
     {GameTargetFlag, created<GameTargetUI>},
+    {MapFlag, created<MapUI>},
     {FarmFlag, created<FarmUI>},
     {CommonFlag, created<CommonUI>},
     {ExitFlag, plain<ExitUI>},

@@ -104,6 +104,19 @@ bool TouchPlayer::tapWidget(engine::Node* root, const std::string& name) {
     return true;
 }
 
+void TouchPlayer::swipe(const engine::Vec2& from, const engine::Vec2& to, int frames) {
+    engine::Director* director = engine::Director::getInstance();
+    director->queueTouchBegan(kTouchId, from);
+    step();
+    frames = frames < 1 ? 1 : frames;
+    for (int i = 1; i <= frames; ++i) {
+        director->queueTouchMoved(kTouchId, from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames)));
+        step();
+    }
+    director->queueTouchEnded(kTouchId, to);
+    step();
+}
+
 BaseUI* openStartScreen(int level) {
     SceneManager* screens = SceneManager::getInstance();
     // The hub stands in this place; the title it replaced is gone.

@@ -56,6 +56,8 @@ public:
     // Taps the named widget of `root` at its anchor; false when there is no such widget or it
     // is hidden.
     bool tapWidget(engine::Node* root, const std::string& name);
+    // A finger put down at `from`, moved to `to` over `frames` frames and lifted there.
+    void swipe(const engine::Vec2& from, const engine::Vec2& to, int frames);
 
 private:
     void step();

@@ -140,7 +140,8 @@ public:
     // The end of the board's win animation: the final stars and the score tally.
     void gotoStatsScore();
     void gotoWinAni();
-    // Leaves the level for the farm hub; `next` asks the hub for the next level's start screen.
+    // Leaves the level for the home place (the farm hub or the island map); `next` asks it for
+    // the next level's start screen.
     void gotoMap(bool next);
     // The level start screen over the display, for a retry or a replay.
     void gotoLevel(bool hideDisplay);

@@ -187,7 +187,8 @@ void GameManager::gotoMap(bool next) {
     AdsManager::getInstance()->hideBannerAds();
     resetLevelCounters();
     continue_ = next;
-    SceneManager::getInstance()->changeUI(LoadFlag, GameFlag, FarmFlag);
+    SceneManager* screens = SceneManager::getInstance();
+    screens->changeUI(LoadFlag, GameFlag, screens->getHomeFlag());
 }
 
 void GameManager::gotoLevel(bool hideDisplay) {

@@ -62,7 +62,7 @@ void MainUI::startPlay() {
         }
         screens->changeUI(TransitionFlag, MainFlag, GameFlag);
     } else {
-        screens->changeUI(LoadFlag, MainFlag, FarmFlag);
+        screens->changeUI(LoadFlag, MainFlag, screens->getHomeFlag());
     }
 }
 

@@ -184,6 +184,17 @@ void SceneManager::removeAllUI(BaseUI* keep) {
 
 BaseUI* SceneManager::getTopUI() const { return singletonScene ? singletonScene->getTopUI() : nullptr; }
 
+// --- the home place ----------------------------------------------------------------------------
+
+void SceneManager::setHomeFlag(UIFlag flag) {
+    if (flag != FarmFlag && flag != MapFlag) {
+        engine::log("screens: code %d is no home place; the home stays %d", static_cast<int>(flag),
+                    static_cast<int>(homeFlag_));
+        return;
+    }
+    homeFlag_ = flag;
+}
+
 // --- changing the main place -------------------------------------------------------------------
 
 bool SceneManager::isChangingUI() const { return changingUI_ && changingUI_->getParent(); }

@@ -96,6 +96,12 @@ public:
     void removeAllUI(BaseUI* keep);
     BaseUI* getTopUI() const;
 
+    // --- the home place ----------------------------------------------------------------------
+    // Where the title's tap leads and where every level returns: the farm hub (6) unless it is
+    // set to the island map (5). Any other code is refused (logged) and the home stays.
+    UIFlag getHomeFlag() const { return homeFlag_; }
+    void setHomeFlag(UIFlag flag);
+
     // --- changing the main place -----------------------------------------------------------
     // Full save, then the loading (1) or transition (18) screen at z 2000 carries the change
     // from `from` to `to`. Ignored while an earlier change is still running.
@@ -184,6 +190,7 @@ protected:
 
 private:
     BaseUI* changingUI_ = nullptr;  // retained: the screen carrying a change of place
+    UIFlag homeFlag_ = FarmFlag;
 };
 
 }  // namespace quorvane

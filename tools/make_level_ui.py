@@ -132,6 +132,14 @@ def prefab(name, clips, children=None):
     return layout(clips, name, children or [])
 
 
+def balloon_node():
+    # The balloon's picture bobs as it floats. The help elf carries it in a level; the island
+    # map's balloon makes the picture its touch target, so the prefab itself takes no touch.
+    return prefab("BalloonNode", [("idle", 0, 120)], [
+        image("Balloon", (0, 0), "map_balloon.png", touch=False,
+              frames={"position": [[0, 0, 0], [60, 0, 12], [120, 0, 0]]})])
+
+
 def game_set_node():
     # The settings panel grows in and shrinks away; closed, it is hidden, so its buttons take
     # no touches.
@@ -198,7 +206,7 @@ def main():
     write_json("prefabs/VideoNode.csb", prefab("VideoNode", [("idle", 0, 60)],
                                                [image("Icon", (0, 0), "btn_video.png", touch=False,
                                                       frames={"scale": [[0, 1], [30, 1.1], [60, 1]]})]))
-    write_json("prefabs/BalloonNode.csb", prefab("BalloonNode", [("idle", 0, 120)]))
+    write_json("prefabs/BalloonNode.csb", balloon_node())
     write_json("prefabs/LightNode.csb", prefab("LightNode", [("light", 0, 90)]))
     write_json("prefabs/SpriteTip.csb", sprite_tip())
     for n in range(1, 7):

@@ -31,6 +31,9 @@ constexpr int kLevelGuide = 6;
 const engine::Vec2 kBoxPosition(400.0f, 90.0f);
 constexpr int kMagicBubble = 11;
 constexpr int kAddBubble = 23;
+
+// The places a level is started from and left for: the farm hub and the island map.
+bool isHomePlace(UIFlag scene) { return scene == FarmFlag || scene == MapFlag; }
 }  // namespace
 
 LevelUI* LevelUI::create(const std::string& name) { return createScreen<LevelUI>(name); }
@@ -188,7 +191,7 @@ void LevelUI::onTouchKeyBack() {
     const UIFlag scene = SceneManager::getInstance()->getSceneFlag();
     if (scene == GameFlag) {
         game->gotoMap(false);
-    } else if (scene == FarmFlag) {
+    } else if (isHomePlace(scene)) {
         updateCat(false);
     }
     onExitUI("exit");
@@ -358,8 +361,8 @@ void LevelUI::gotoGame(int level) {
         // No change of place follows to save the store: without this a retry's heart would
         // come back to a player whose game is killed before the level is left.
         if (heartSpent_) StorageData::getInstance()->saveHeart();
-    } else if (scene == FarmFlag) {
-        screens->changeUI(TransitionFlag, FarmFlag, GameFlag);
+    } else if (isHomePlace(scene)) {
+        screens->changeUI(TransitionFlag, scene, GameFlag);
     }
     setOpener(nullptr);
     onExitUI("exit");

@@ -25,7 +25,8 @@ class Cat;
 // The level start screen (15): the level number, the cat on the panel, the two pre-level
 // props of the run (chosen by their tagged widgets; one not owned opens the prop offer), a
 // bonus box that sets one of them for this run, and Play, which spends a heart and starts the
-// level (from the hub through the transition screen, inside a level by restarting the board).
+// level (from the hub or the island map through the transition screen, inside a level by
+// restarting the board).
 class LevelUI : public BaseUI {
 public:
     static constexpr int kPlaySound = 65;

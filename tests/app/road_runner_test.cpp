@@ -1,5 +1,5 @@
-// `glimwick play --road`: a sitting's levels one after another through the farm hub, and
-// `--from-start`, which opens a level's start screen over the hub.
+// `glimwick play --road`: a sitting's levels one after another through the farm hub (or, with
+// `--home map`, the island map), and `--from-start`, which opens a level's start screen over it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -55,6 +55,29 @@ TEST(RoadArgs, TheRoadPlaysThreeLevelsByDefaultFromTheTitleWithTheAutomaticPlaye
         play::Options options;
         EXPECT_FALSE(parse(c.args, options, error)) << c.reason;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+TEST(RoadArgs, TheHomeIsTheHubUnlessTheMapIsAskedForOnTheRoadOrFromAStartScreen) {
+    std::string error;
+    play::Options road;
+    ASSERT_TRUE(parse({"--road"}, road, error)) << error;
+    EXPECT_EQ(road.home, FarmFlag);
+    play::Options map;
+    ASSERT_TRUE(parse({"--road", "--home", "map"}, map, error)) << error;
+    EXPECT_EQ(map.home, MapFlag);
+    play::Options start;
+    ASSERT_TRUE(parse({"--level", "3", "--from-start", "--home", "map"}, start, error)) << error;
+    EXPECT_EQ(start.home, MapFlag);
+    play::Options hub;
+    ASSERT_TRUE(parse({"--home", "hub", "--road"}, hub, error)) << error;
+    EXPECT_EQ(hub.home, FarmFlag);
+    const std::vector<std::vector<const char*>> refused = {
+        {"--road", "--home", "farm"}, {"--road", "--home"}, {"--home", "map"}, {"--level", "3", "--home", "map"}};
+    for (const auto& args : refused) {
+        play::Options options;
+        EXPECT_FALSE(parse(args, options, error)) << args.size();
+        EXPECT_NE(error.find("--home"), std::string::npos) << error;
     }
 }
 
@@ -220,6 +243,73 @@ TEST_F(Road, TenLevelsGrowTheFlowersWithTheStarsWonAndTheSaveHoldsWhatWasPrinted
     });
 }
 
+// The same sitting with the island map as home: each level returns to the map, whose crowns land
+// on their levels' buttons, whose star step and head icon and islands are reported, and whose
+// queue opens the next level's start screen; the crowns are on disk at the end.
+TEST_F(Road, TheMainJobWithTheMapAsHomePlaysThreeLevelsThroughTheMap) {
+    play::Options options;
+    std::string error;
+    ASSERT_TRUE(parse({"--road", "--home", "map"}, options, error)) << error;
+    ASSERT_EQ(run(options), play::kEnded) << printed << errors;
+    EXPECT_EQ(count("result: won"), 3u) << printed;
+    EXPECT_EQ(count("shows MapUI (5)"), 3u) << printed;
+    EXPECT_EQ(count("shows FarmUI"), 0u) << printed;
+    expectInOrder({"play the road of 3 levels with the map as home", "shows MainUI (2)", "shows GameUI (3)",
+                   "result: won", "shows MapUI (5)", "map: crown lands on level 1 (crown box 1/5)",
+                   "map: stars 3->3 popped on level 1, star box +0", "shows LevelUI (15)",
+                   "map: head icon at level 2", "map: islands 0..3", "play on the start screen of level 2",
+                   "shows MapUI (5)", "map: crown lands on level 2 (crown box 2/5)",
+                   "map: head icon at level 3", "play on the start screen of level 3", "shows MapUI (5)",
+                   "map: crown lands on level 3 (crown box 3/5)", "map: head icon at level 4",
+                   "map: the start screen of level 4 closed with Exit", "map idle: highest level 4",
+                   "ends on MapUI (5): 3 levels played, 3 won, 0 lost"});
+    changeSave([](StorageData* storage) {
+        for (int level = 1; level <= 3; ++level) EXPECT_EQ(storage->getLevel(level).state, StateDone) << level;
+        EXPECT_EQ(storage->getRewardBox(CrownBox)->amount, 3);
+        EXPECT_EQ(storage->getUnlockLevel(), 4);
+    });
+}
+
+// On the map a lost level goes back to an idle map, whose level button plays it again; a level
+// won before opens from its button, the map dragged until the button is in view.
+TEST_F(Road, OnTheMapLostLevelsComeBackToItsButtonsAndAReplayOpensFromItsButton) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/ui_screens/fixtures/hub_road");
+    ASSERT_NO_FATAL_FAILURE(nextToWin(10));
+    play::Options options;
+    options.road = true;
+    options.fromTitle = true;
+    options.home = MapFlag;
+    options.script = {play::ScriptStep{}};  // straight up
+    options.maxFrames = 20000;
+    ASSERT_EQ(run(options), play::kEnded) << printed << errors;
+    expectInOrder({"shows MapUI (5)", "map idle: highest level 10", "map: level button 10 tapped",
+                   "shows LevelUI (15)", "play on the start screen of level 10", "result: won",
+                   "shows MapUI (5)", "map: crown lands on level 10 (crown box 1/5)",
+                   "map: stars 3->3 popped on level 10, star box +0", "map: head icon at level 11",
+                   "play on the start screen of level 11", "result: lost", "quit on the fail screen",
+                   "shows MapUI (5)", "map idle: highest level 11", "map: level button 11 tapped",
+                   "result: lost", "ends on MapUI (5): 3 levels played, 1 won, 2 lost"});
+
+    options = play::Options();
+    options.level = 10;
+    options.fromStart = true;
+    options.home = MapFlag;
+    options.script = {play::ScriptStep{}};
+    options.maxFrames = 6000;
+    ASSERT_EQ(run(options), play::kEnded) << printed << errors;
+    expectInOrder({"shows MapUI (5)", "map: the set panel closed with its button", "map: level button 10 tapped",
+                   "shows LevelUI (15)", "play on the start screen of level 10", "result: won",
+                   "ends on SuccessUI (11)"});
+
+    // Far below the part of the map in view: a drag brings its button in first.
+    ASSERT_NO_FATAL_FAILURE(freshSave());
+    ASSERT_NO_FATAL_FAILURE(nextToWin(30));
+    ASSERT_EQ(run(options), play::kEnded) << printed << errors;
+    expectInOrder({"shows MapUI (5)", "map: islands 4..7", "map: a drag up towards level 10",
+                   "map: level button 10 tapped", "shows LevelUI (15)", "play on the start screen of level 10",
+                   "result: won", "ends on SuccessUI (11)"});
+}
+
 // On the road's own levels (one shot straight up wins level 10 with its crown; level 11's one
 // shot pops nothing): the crown is collected on the hub, the card of the prop unlocked on the way
 // is taken, the queue opens level 11's start screen, and the lost level 11 goes back to an idle
@@ -258,18 +348,23 @@ TEST_F(Road, WonAndLostLevelsGoThroughTheHubsCrownPopUpsAndStartButton) {
 }
 
 // --from-start opens the start screen over the hub: through Start when the hub offers the
-// level, otherwise (a level won before) as a level button of the map would.
+// level, otherwise (a level won before) as a level button of the map would. A level the save
+// has not reached has no start screen.
 TEST_F(Road, FromTheStartScreenGoesThroughTheHub) {
     addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/ui_screens/fixtures/hub_road");
-    // Level 10 won before: a replay, which the hub does not offer.
-    ASSERT_NO_FATAL_FAILURE(nextToWin(11));
     play::Options options;
     options.level = 10;
     options.fromStart = true;
     options.script = {play::ScriptStep{}};
     options.maxFrames = 6000;
+    EXPECT_EQ(run(options), play::kBadArgs) << printed << errors;
+    EXPECT_NE(errors.find("level 10 is not unlocked in this save"), std::string::npos) << errors;
+
+    // Level 10 won before: a replay, which the hub does not offer.
+    ASSERT_NO_FATAL_FAILURE(freshSave());
+    ASSERT_NO_FATAL_FAILURE(nextToWin(12));
     ASSERT_EQ(run(options), play::kEnded) << printed << errors;
-    expectInOrder({"shows MainUI (2)", "shows LoadUI (1)", "shows FarmUI (6)", "hub idle: highest level 11",
+    expectInOrder({"shows MainUI (2)", "shows LoadUI (1)", "shows FarmUI (6)", "hub idle: highest level 12",
                    "hub: the start screen of level 10 opened as a level button of the map would",
                    "shows LevelUI (15)", "play on the start screen of level 10", "result: won",
                    "ends on SuccessUI (11)"});

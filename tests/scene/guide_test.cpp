@@ -220,7 +220,16 @@ TEST_F(Guides, TheDataFitsTheRecordsTheDialogTheFingerAndTheLayouts) {
             const rapidjson::Value& pos = hand["pos"];
             if (JsonTool::GetString(pos, "type", "") != "node") continue;
             const rapidjson::Value& target = pos["target"];
-            ASSERT_TRUE(target.IsArray() && target.Size() >= 2);
+            ASSERT_TRUE(target.IsArray() && target.Size() >= 1);
+            if (target.Size() == 1) {
+                // A button of the home place, whichever that is: both places have it.
+                for (const char* home : {"ui/FarmUI.csb", "ui/MapUI.csb"}) {
+                    engine::Node* place = engine::LayoutLoader::load(home);
+                    ASSERT_NE(place, nullptr) << home;
+                    EXPECT_NE(place->findChildByNameDepthFirst(target[0].GetString()), nullptr) << home;
+                }
+                continue;
+            }
             const std::string layout = target[0].GetString();
             std::string file = "ui/" + layout + ".csb";
             rapidjson::SizeType first = 1;

@@ -66,22 +66,23 @@ protected:
 
 TEST_F(Boot, LoadsTablesThenSaveThenEachGroupOneStepPerFrame) {
     const std::vector<Frame> frames = trace(24);
-    // "common" and "game" grow with the screens' pictures: their counts come from the tables.
+    // "common", "map" and "game" grow with the screens' pictures: their counts come from the tables.
     auto textures = [](const char* group) {
         return static_cast<int>(LocalData::getInstance()->getTexture(group, false).Size() +
                                 LocalData::getInstance()->getTexture(group, true).Size());
     };
     const int commonTextures = textures("common");
+    const int mapTextures = textures("map");
     const int gameTextures = textures("game");
     // The frame that ends the entry clip starts the loading and runs the first stage. The
-    // textures: "common" lists its own and one English picture, "map" two and one, "game"
-    // its own list and one; each group is asked for only once the last answer of the one before came.
+    // textures: "common", "map" and "game" their own lists and one English picture each; each
+    // group is asked for only once the last answer of the one before came.
     const std::vector<Frame> expected = {
         {0, 1, 0, 0}, {0, 2, 0, 0}, {0, 3, 0, 0}, {0, 4, 0, 0}, {0, 5, 0, 0},  // five table stages
         {1, 5, 0, 0},                                                          // tables complete
         {1, 5, 1, 0}, {1, 5, 2, 0}, {1, 5, 3, 0}, {1, 5, 4, 0}, {1, 5, 5, 0}, {1, 5, 6, 0},  // six save stages
         {4, 5, 6, commonTextures},  // save complete: "common" asked for
-        {5, 5, 6, 3},   // both answered: "map"
+        {5, 5, 6, mapTextures},  // both answered: "map"
         {6, 5, 6, gameTextures},  // "game"
         {8, 5, 6, 0},   // "game" answered: frames of "main" inside the answer, "common" the same frame
         {10, 5, 6, 0},  // frames of "map"

@@ -46,7 +46,7 @@ const FactoryEntry kFactory[] = {
     {2, "MainUI", true},
     {3, "GameUI", true},
     {4, "GameTargetUI", true},
-    {5, "MapUI", false},
+    {5, "MapUI", true},
     {6, "FarmUI", true},
     {7, "CommonUI", true},
     {8, "ExitUI", true},
@@ -155,7 +155,7 @@ TEST_F(Registered, ARegisteredFactoryMakesTheCodesScreenFromTheCodesLayoutUntilC
     EXPECT_TRUE(SceneManager::isScreenRegistered(kCode));
     BaseUI* ui = manager->createUI(kCode);
     ASSERT_NE(dynamic_cast<TestScreen*>(ui), nullptr);
-    EXPECT_EQ(lastLayout, "FarmUI");
+    EXPECT_EQ(lastLayout, SceneManager::layoutName(kCode));
     EXPECT_EQ(ui->getUIFlag(), kCode);
     // The test hook still comes first.
     layouts[kCode] = "Plain";
