@@ -141,6 +141,21 @@ void EditorLevelUI::fillLevel(rapidjson::Document& doc, const std::map<Grid2D, C
         rapidjson::Value copy(preset, a);
         doc.AddMember("preset_bubble", copy, a);
     }
+    addCells(doc, cells);
+}
+
+void EditorLevelUI::fillCellsOnly(rapidjson::Document& doc, const std::map<Grid2D, CellRecord>& cells) const {
+    doc.SetObject();
+    rapidjson::Document::AllocatorType& a = doc.GetAllocator();
+    doc.AddMember("shoot", 1, a);
+    doc.AddMember("target", 1, a);
+    doc.AddMember("mode", static_cast<int>(mode), a);
+    doc.AddMember("max_star", 1, a);
+    addCells(doc, cells);
+}
+
+void EditorLevelUI::addCells(rapidjson::Document& doc, const std::map<Grid2D, CellRecord>& cells) {
+    rapidjson::Document::AllocatorType& a = doc.GetAllocator();
     rapidjson::Value data(rapidjson::kArrayType);
     for (const auto& [cell, record] : cells) {
         rapidjson::Value object(rapidjson::kObjectType);

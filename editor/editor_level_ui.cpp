@@ -557,12 +557,15 @@ std::string EditorLevelUI::claimRefusal(const std::vector<Grid2D>& claimed) cons
 }
 
 std::string EditorLevelUI::checkRefusal(const std::map<Grid2D, CellRecord>& placed) const {
+    // Judged by the cells alone, in the least level the game plays: the check looks at the
+    // numbers first, and a level begun on an empty board has none yet, which would hide every
+    // fault of its cells. The panel's numbers are the save's to refuse.
     std::map<Grid2D, CellRecord> cells = cellRecords();
     rapidjson::Document before;
-    fillLevel(before, cells);
+    fillCellsOnly(before, cells);
     for (const auto& [cell, record] : placed) cells[cell] = record;
     rapidjson::Document after;
-    fillLevel(after, cells);
+    fillCellsOnly(after, cells);
     const std::string fault = levelFault(after);
     // A fault the level had before the placement is the save's to refuse, not this placement's.
     if (fault.empty() || fault == levelFault(before)) return std::string();

@@ -160,6 +160,9 @@ protected:
     void returnEverything();
     // The level document of these cells with the numbers of the panel.
     void fillLevel(rapidjson::Document& doc, const std::map<Grid2D, CellRecord>& cells) const;
+    // These cells in the editor's mode, with one shot, a goal of one and a full score of one.
+    void fillCellsOnly(rapidjson::Document& doc, const std::map<Grid2D, CellRecord>& cells) const;
+    static void addCells(rapidjson::Document& doc, const std::map<Grid2D, CellRecord>& cells);
 
     // --- load and save ------------------------------------------------------------------
     void linkGroups(const std::vector<Bubble*>& animals, const std::vector<Bubble*>& witches);

@@ -207,7 +207,9 @@ void Box2dLayer::onUpdate(float dt) {
             continue;
         }
         b->setPosition(PhysicsTool::metersToPixels(body->GetPosition()));
-        if (b->canPop()) {
+        // One that died among a jar's parts hears no contact again, the floor's included: it
+        // leaves as a popped one does, or it would stay in the world for good.
+        if (b->canPop() || b->isDie()) {
             world_->DestroyBody(body);
             GameManager::getInstance()->doDropFloorEft(b);
             b->returnToPool();

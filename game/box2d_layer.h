@@ -56,7 +56,8 @@ public:
     // bubble that has one already keeps it.
     void addBubble(Bubble* bubble, const engine::Vec2& position);
     // Steps the world by twice dt and moves every falling bubble onto its body; a bubble whose
-    // floor pop has come is scored and given back, one that left the layer loses its body.
+    // floor pop has come, or that died among a jar's parts, is scored and given back, one that
+    // left the layer loses its body.
     void onUpdate(float dt);
     // Gives back every falling bubble; the walls and the floor stay.
     void resetGame();

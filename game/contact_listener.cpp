@@ -59,6 +59,9 @@ void ContactListener::dealCollison(Bubble* bubble, b2Body* other) {
         case Box2dLayer::kJarWaterCategory:
             bubble->doDropWater();
             if (MagicJar* jar = jarOf(other)) jar->playWaterBurst(PhysicsTool::metersToPixels(manifold_.points[0]));
+            // Caught: it pops as on the floor. The water is solid, and a bubble resting on it
+            // would never reach the floor nor leave the world.
+            bubble->delayPop(0.0f);
             break;
         default:
             break;

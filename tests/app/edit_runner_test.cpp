@@ -217,23 +217,26 @@ TEST_F(EditRun, RefusalsAndFailedWritesExitWithOneAndALineThatCannotBeCarriedOut
     // A tap that changes nothing is said too.
     EXPECT_EQ(runEdit(346, "kind Ice\ncell 4 4\n"), edit::kDone) << errors;
     EXPECT_TRUE(said("line 2: cell (4, 4): nothing to do")) << printed;
+    // The numbers without which the game refuses any level.
+    const std::string numbers = "field ShootAmount 20\nfield TargetAmount 1\nfield MaxStarScore 3000\n";
     // A level the game would refuse is not written.
-    EXPECT_EQ(runEdit(346, "kind Gray\ncell 1 1\nfield RandomBubbleType 1\nsave\n"), edit::kRefused);
-    EXPECT_TRUE(said("level 346 not written: a Gray (6) cell")) << printed;
+    EXPECT_EQ(runEdit(346, numbers + "kind Gray\ncell 1 1\nfield RandomBubbleType 1\nsave\n"), edit::kRefused);
+    EXPECT_TRUE(said("level 346 not written: ") && said("Gray (6)")) << printed;
     EXPECT_FALSE(std::ifstream(out + "levels/level_346.json").good());
     // A level number that is none.
     EXPECT_EQ(runEdit(346, "field Level abc\nsave\n"), edit::kRefused);
     EXPECT_TRUE(said("level \"abc\" is not a level number from 1 to 9999")) << printed;
     // An index that cannot be read: the level is written, the index left alone.
     std::system(("mkdir -p '" + out + "data' && echo '{broken' > '" + out + "data/levelsInfo.json'").c_str());
-    EXPECT_EQ(runEdit(346, "kind Blue\ncell 1 1\nsave\n"), edit::kRefused);
+    EXPECT_EQ(runEdit(346, numbers + "kind Blue\ncell 1 1\nsave\n"), edit::kRefused);
     EXPECT_TRUE(said("wrote " + out + "levels/level_346.json: 1 cells")) << printed;
     EXPECT_TRUE(said("does not parse as an object")) << printed;
     EXPECT_EQ(readFile(out + "data/levelsInfo.json"), "{broken\n");
     // A cell under the panel cannot be tapped before the grid is dragged up; the line is named.
     EXPECT_EQ(runEdit(346, "kind Blue\ncell 3 12\n"), edit::kBadArgs);
     EXPECT_NE(errors.find("script line 2: cell (3, 12) lies outside the editing area"), std::string::npos) << errors;
-    EXPECT_EQ(runEdit(346, "kind Blue\ndrag 448\ncell 3 12\nsave\n"), edit::kRefused);  // the index is still broken
+    EXPECT_EQ(runEdit(346, numbers + "kind Blue\ndrag 448\ncell 3 12\nsave\n"),
+              edit::kRefused);  // the index is still broken
     EXPECT_TRUE(said("cell (3, 12): Blue placed")) << printed;
     // After Back the editor is closed.
     EXPECT_EQ(runEdit(346, "back\nsave\n"), edit::kBadArgs);

@@ -145,6 +145,7 @@ TEST_F(EditorFiles, ANewLevelIsWrittenFromTheTypedNumbersColumnByColumn) {
 TEST_F(EditorFiles, AnArrowSavedWhileItTurnsWritesTheAngleReachedSoFar) {
     EditorLevelUI* editor = openEditor("412");
     ASSERT_NE(editor, nullptr);
+    typeLevelNumbers();
     select("Green");
     tapCell(editor, 2, 2);
     select("Arrow");
@@ -162,7 +163,9 @@ TEST_F(EditorFiles, AnArrowSavedWhileItTurnsWritesTheAngleReachedSoFar) {
 }
 
 TEST_F(EditorFiles, SavingUnderAnotherNumberWritesThatLevelAndLeavesTheFirstAlone) {
-    writeFile(levelFile(412), R"({"shoot":20,"mode":0,"data":[{"type":1,"grid2d_x":3,"grid2d_y":0,"on":-1}]})");
+    writeFile(
+        levelFile(412),
+        R"({"shoot":20,"target":1,"max_star":3000,"mode":0,"data":[{"type":1,"grid2d_x":3,"grid2d_y":0,"on":-1}]})");
     const std::string before = readFile(levelFile(412));
     EditorLevelUI* editor = openEditor("412");
     ASSERT_NE(editor, nullptr);
@@ -178,6 +181,7 @@ TEST_F(EditorFiles, SavingUnderAnotherNumberWritesThatLevelAndLeavesTheFirstAlon
 TEST_F(EditorFiles, ALevelNumberThatIsNotOneTo9999IsRefusedAndNothingIsWritten) {
     EditorLevelUI* editor = openEditor("412");
     ASSERT_NE(editor, nullptr);
+    typeLevelNumbers();
     select("Blue");
     tapCell(editor, 0, 0);
     for (const char* typed : {"abc", "0", "-3", "10000", "", "12x", "4.5"}) {
@@ -200,12 +204,14 @@ TEST_F(EditorFiles, ALevelNumberThatIsNotOneTo9999IsRefusedAndNothingIsWritten) 
 TEST_F(EditorFiles, ALevelTheGamesCheckRefusesIsNotWritten) {
     EditorLevelUI* editor = openEditor("412");
     ASSERT_NE(editor, nullptr);
+    typeLevelNumbers();
     select("Gray");
     tapCell(editor, 2, 1);
     typeInto("RandomBubbleType", "1");  // a permuted level maps colours 0 to 5 only
     select("SaveBtn");
     EXPECT_FALSE(exists(levelFile(412)));
-    EXPECT_TRUE(reported(EditorReport::Kind::LevelRefused, "level 412 not written: a Gray (6) cell")) << allReports();
+    EXPECT_TRUE(reported(EditorReport::Kind::LevelRefused, "level 412 not written: ")) << allReports();
+    EXPECT_TRUE(reported(EditorReport::Kind::LevelRefused, "Gray (6)")) << allReports();
     typeInto("RandomBubbleType", "2");
     typeInto("BubbleType", "9");
     select("SaveBtn");
@@ -223,6 +229,7 @@ TEST_F(EditorFiles, TheIndexEntryIsReplacedOrAppendedAndEveryOtherMemberKept) {
     writeFile(indexFile(), index);
     EditorLevelUI* editor = openEditor("412");
     ASSERT_NE(editor, nullptr);
+    typeLevelNumbers();
     select("ModeWitch");
     select("SaveBtn");
     EXPECT_EQ(readFile(indexFile()),
@@ -253,6 +260,7 @@ TEST_F(EditorFiles, AnIndexThatDoesNotReadAsAnObjectIsLeftUntouchedWithAnError) 
         writeFile(indexFile(), c.text);
         EditorLevelUI* editor = openEditor("412");
         ASSERT_NE(editor, nullptr);
+        typeLevelNumbers();
         select("SaveBtn");
         EXPECT_EQ(readFile(indexFile()), c.text);
         EXPECT_TRUE(reported(EditorReport::Kind::WriteFailed, c.why)) << allReports();
@@ -264,6 +272,7 @@ TEST_F(EditorFiles, AnIndexThatDoesNotReadAsAnObjectIsLeftUntouchedWithAnError) 
     reports.clear();
     EditorLevelUI* editor = openEditor("412");
     ASSERT_NE(editor, nullptr);
+    typeLevelNumbers();
     EXPECT_FALSE(editor->saveGame());
     EXPECT_TRUE(reported(EditorReport::Kind::WriteFailed, "cannot be read")) << allReports();
 }
@@ -273,6 +282,7 @@ TEST_F(EditorFiles, AFileThatCannotBeWrittenIsReportedAndTheIndexIsNotChanged) {
     editorSettings().outputFolder = out + "blocked/";
     EditorLevelUI* editor = openEditor("412");
     ASSERT_NE(editor, nullptr);
+    typeLevelNumbers();
     EXPECT_FALSE(editor->saveGame());
     EXPECT_TRUE(reported(EditorReport::Kind::WriteFailed, "could not write " + out + "blocked/levels/level_412.json"))
         << allReports();
@@ -286,6 +296,7 @@ TEST_F(EditorFiles, TheAssetTreeIsWrittenOnlyWhenAskedFor) {
     writeFile(assets + "data/levelsInfo.json", R"({"level_1":{"type":"Star"}})");
     EditorLevelUI* editor = openEditor("412");
     ASSERT_NE(editor, nullptr);
+    typeLevelNumbers();
     engine::FileUtils& files = engine::FileUtils::getInstance();
     const std::string root = files.getAssetRoot();
     files.setAssetRoot(assets);
@@ -299,28 +310,29 @@ TEST_F(EditorFiles, TheAssetTreeIsWrittenOnlyWhenAskedFor) {
 }
 
 TEST_F(EditorFiles, AFileWithoutGuideLoadsClearedAndIsSavedWithGuideFalse) {
-    writeFile(levelFile(412), R"({"shoot":20,"mode":1,"guide":1,"data":[]})");
+    writeFile(levelFile(412), R"({"shoot":20,"target":1,"max_star":3000,"mode":1,"guide":1,"data":[]})");
     EditorLevelUI* editor = openEditor("412");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->getMode(), GameType::Bird);
     EXPECT_EQ(fieldText("ShootAmount"), "20");
-    EXPECT_EQ(fieldText("TargetAmount"), "0");
+    EXPECT_EQ(fieldText("OneStarScore"), "0");
     select("SaveBtn");
     EXPECT_EQ(
         headerOf(readFile(levelFile(412))),
-        (std::vector<std::string>{"shoot=20", "target=0", "mode=1", "bubble_type=0", "random_type=0", "one_star=0",
-                                  "two_star=0", "three_star=0", "max_star=0", "guide=false", "data"}));
+        (std::vector<std::string>{"shoot=20", "target=1", "mode=1", "bubble_type=0", "random_type=0", "one_star=0",
+                                  "two_star=0", "three_star=0", "max_star=3000", "guide=false", "data"}));
 }
 
 // An animal or witch whose claimed cells hold no bubble, another cover or another group's
 // bubble: the fault is reported, only sound claims are linked, removal gives each bubble back
 // once, and the level is written once the designer has mended it.
 TEST_F(EditorFiles, AFileWhoseClaimsAreUnsoundLoadsWithTheFaultReportedAndIsNotWrittenUntilMended) {
-    writeFile(levelFile(412),
-              R"({"shoot":20,"mode":3,"data":[{"type":32,"grid2d_x":4,"grid2d_y":1,"on":15},)"
-              R"({"type":32,"grid2d_x":4,"grid2d_y":2,"on":-1},)"
-              R"({"type":-1,"grid2d_x":2,"grid2d_y":4,"on":12},{"type":-1,"grid2d_x":4,"grid2d_y":4,"on":12},)"
-              R"({"type":-1,"grid2d_x":3,"grid2d_y":4,"on":-1},{"type":1,"grid2d_x":1,"grid2d_y":4,"on":8}]})");
+    writeFile(
+        levelFile(412),
+        R"({"shoot":20,"target":1,"max_star":3000,"mode":3,"data":[{"type":32,"grid2d_x":4,"grid2d_y":1,"on":15},)"
+        R"({"type":32,"grid2d_x":4,"grid2d_y":2,"on":-1},)"
+        R"({"type":-1,"grid2d_x":2,"grid2d_y":4,"on":12},{"type":-1,"grid2d_x":4,"grid2d_y":4,"on":12},)"
+        R"({"type":-1,"grid2d_x":3,"grid2d_y":4,"on":-1},{"type":1,"grid2d_x":1,"grid2d_y":4,"on":8}]})");
     const std::string before = readFile(levelFile(412));
     EditorLevelUI* editor = openEditor("412");
     ASSERT_NE(editor, nullptr);
@@ -382,8 +394,9 @@ TEST_F(EditorFiles, AFileTheEditorCannotHoldIsNotLoadedAndSaysWhy) {
 // A second record for a cell takes the first one's place; the first bubble goes back to its pool
 // (the sanitizer build's leak check would find it otherwise), and the fault is said.
 TEST_F(EditorFiles, TwoRecordsForOneCellLoadAsTheLaterOneAndTheFaultIsSaid) {
-    writeFile(levelFile(412), R"({"shoot":20,"mode":0,"data":[{"type":1,"grid2d_x":2,"grid2d_y":0,"on":-1},)"
-                              R"({"type":4,"grid2d_x":2,"grid2d_y":0,"on":43},{"type":0,"grid2d_x":3,"grid2d_y":0}]})");
+    writeFile(levelFile(412),
+              R"({"shoot":20,"target":1,"max_star":3000,"mode":0,"data":[{"type":1,"grid2d_x":2,"grid2d_y":0,"on":-1},)"
+              R"({"type":4,"grid2d_x":2,"grid2d_y":0,"on":43},{"type":0,"grid2d_x":3,"grid2d_y":0}]})");
     EditorLevelUI* editor = openEditor("412");
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(reported(EditorReport::Kind::Loaded, "two cell records for cell (2, 0)")) << allReports();
@@ -403,8 +416,10 @@ TEST_F(EditorFiles, AModeOutsideTheFiveIsEditedAsStarAndSaidSo) {
 }
 
 TEST_F(EditorFiles, ASpriteLevelsOwnSpriteTakesThePlaceOfTheEditors) {
-    writeFile(levelFile(412), R"({"shoot":20,"mode":2,"data":[{"type":13,"grid2d_x":2,"grid2d_y":1,"on":-1},)"
-                              R"({"type":3,"grid2d_x":-1,"grid2d_y":0,"on":-1}]})");
+    writeFile(
+        levelFile(412),
+        R"({"shoot":20,"target":1,"max_star":3000,"mode":2,"data":[{"type":13,"grid2d_x":2,"grid2d_y":1,"on":-1},)"
+        R"({"type":3,"grid2d_x":-1,"grid2d_y":0,"on":-1}]})");
     EditorLevelUI* editor = openEditor("412");
     ASSERT_NE(editor, nullptr);
     ASSERT_NE(editor->getSpriteBubble(), nullptr);
@@ -425,10 +440,14 @@ TEST_F(EditorFiles, ASpriteLevelsOwnSpriteTakesThePlaceOfTheEditors) {
     close();
     // Two Sprites, in a sprite level and in a star level: each stays a cell of the level, and
     // leaving sprite mode takes away only the Sprite at work.
-    writeFile(levelFile(414), R"({"mode":2,"data":[{"type":13,"grid2d_x":1,"grid2d_y":0,"on":-1},)"
-                              R"({"type":13,"grid2d_x":-1,"grid2d_y":0,"on":-1}]})");
-    writeFile(levelFile(415), R"({"mode":0,"data":[{"type":13,"grid2d_x":1,"grid2d_y":0,"on":-1},)"
-                              R"({"type":13,"grid2d_x":4,"grid2d_y":2,"on":-1}]})");
+    writeFile(
+        levelFile(414),
+        R"({"shoot":20,"target":1,"max_star":3000,"mode":2,"data":[{"type":13,"grid2d_x":1,"grid2d_y":0,"on":-1},)"
+        R"({"type":13,"grid2d_x":-1,"grid2d_y":0,"on":-1}]})");
+    writeFile(
+        levelFile(415),
+        R"({"shoot":20,"target":1,"max_star":3000,"mode":0,"data":[{"type":13,"grid2d_x":1,"grid2d_y":0,"on":-1},)"
+        R"({"type":13,"grid2d_x":4,"grid2d_y":2,"on":-1}]})");
     for (int level : {414, 415}) {
         SCOPED_TRACE(level);
         editor = openEditor(std::to_string(level));

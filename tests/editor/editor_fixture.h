@@ -88,6 +88,13 @@ protected:
         ASSERT_TRUE(engine::ui::queueTypingIntoField(box, "Text", text, true)) << holder;
         stepFrames(1);
     }
+    // The numbers without which the game refuses a level (shots, a goal, a full score), typed
+    // in, for tests whose point lies elsewhere.
+    void typeLevelNumbers() {
+        typeInto("ShootAmount", "20");
+        typeInto("TargetAmount", "1");
+        typeInto("MaxStarScore", "3000");
+    }
     std::string fieldText(const std::string& holder) const {
         engine::Node* box = topUI() ? topUI()->findChildByNameDepthFirst(holder) : nullptr;
         auto* field = box ? dynamic_cast<engine::ui::TextField*>(box->findChildByNameDepthFirst("Text")) : nullptr;

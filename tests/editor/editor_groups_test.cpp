@@ -256,6 +256,27 @@ TEST_F(EditorGroups, APlacementTheGamesCheckRefusesIsRefusedAndChangesNothing) {
     EXPECT_EQ(editor->getBubbles().size(), 7u);
 }
 
+// The game's check looks at the level's numbers before its cells, and a level begun on an empty
+// board has none yet: the placement is judged by its cells all the same.
+TEST_F(EditorGroups, APlacementIsJudgedByItsCellsWhateverThePanelShows) {
+    EditorLevelUI::setLevelCheck([](const rapidjson::Value& level) -> std::string {
+        if (JsonTool::GetInt(level, "shoot", 0) < 1) return "\"shoot\" must be 1 or more";
+        for (const rapidjson::Value& cell : level["data"].GetArray()) {
+            if (JsonTool::GetInt(cell, "grid2d_x", 0) < 0) return "a cell lies left of column 0";
+        }
+        return std::string();
+    });
+    typeInto("ShootAmount", "0");
+    select("Witch");
+    tapCell(editor, 0, 2);  // even row: its left neighbours are at column -1
+    EXPECT_TRUE(editor->getBubbles().empty());
+    EXPECT_TRUE(reported(EditorReport::Kind::Refusal, "the game's check refuses it: a cell lies left of column 0"))
+        << allReports();
+    tapCell(editor, 1, 2);
+    EXPECT_EQ(editor->getBubbles().size(), 7u) << "the shots are the save's to refuse";
+    expectSound(editor);
+}
+
 TEST_F(EditorGroups, ClosingTheEditorGivesEveryBubbleBackOnce) {
     select("Witch");
     tapCell(editor, 3, 2);

@@ -13,6 +13,7 @@
 #include "engine/image_view.h"
 #include "engine/particle_system.h"
 #include "engine/sprite_frame.h"
+#include "game/contact_listener.h"
 #include "tests/game/fall_fixture.h"
 
 namespace quorvane::test {
@@ -243,6 +244,58 @@ TEST_F(MagicJars, ABubbleLandingInTheWaterSpraysWhereItTouched) {
     EXPECT_NEAR(spray->getPosition().x, 0.0f, 2.0f);
     EXPECT_NEAR(spray->getPosition().y, 20.0f, 2.0f);
     EXPECT_EQ(middleJar->getActionByTag(MagicJar::kShakeTag), nullptr);
+}
+
+// A bubble that falls into a jar's water is caught there: it pops as one reaching the floor
+// does, with its score, instead of resting on the water for good.
+TEST_F(MagicJars, ABubbleCaughtInTheWaterPopsAndLeavesTheWorld) {
+    makeBoard();
+    Box2dLayer* layer = board_->getBox2dLayer();
+    layer->initMagicJars();
+    MagicJar* middleJar = layer->getMagicJars()[2];
+    Bubble* b = falling(board_, Bubble::Red, middleJar->getPosition() + engine::Vec2(0.0f, 300.0f));
+    layer->addBubble(b, engine::Vec2());
+    const int score = gm_->gameInfo.score;
+    const float gone = timeUntil([&] { return layer->isEmpty(); }, 1.0f / 60.0f, 3.0f);
+    ASSERT_GT(gone, 0.0f) << "still in the world at (" << b->getPositionX() << ", " << b->getPositionY() << ")";
+    EXPECT_TRUE(b->isInPool());
+    EXPECT_FALSE(sprays(middleJar).empty());
+    EXPECT_GT(gm_->gameInfo.score, score) << "scored as a floor pop is";
+}
+
+// Five contacts with the jar parts and the bubble dies; a dead bubble hears no contact again,
+// the floor's included, so the layer takes it out as a popped one rather than keep it for good.
+TEST_F(MagicJars, ABubbleThatDiesAmongTheJarPartsLeavesTheWorld) {
+    makeBoard();
+    Box2dLayer* layer = board_->getBox2dLayer();
+    layer->initMagicJars();
+    MagicJar* jar = layer->getMagicJars()[2];
+    Bubble* b = falling(board_, Bubble::Blue, engine::Vec2(middle(), 1200.0f));
+    layer->addBubble(b, engine::Vec2());
+    ContactListener listener;
+    for (int contact = 1; contact <= 5; ++contact) {
+        listener.dealCollison(b, jar->getLeftBody());
+        EXPECT_EQ(b->isDie(), contact == 5) << contact;
+    }
+    const int score = gm_->gameInfo.score;
+    tick(1);
+    EXPECT_TRUE(layer->isEmpty());
+    EXPECT_TRUE(b->isInPool());
+    EXPECT_GT(gm_->gameInfo.score, score);
+}
+
+// The whole board dropped over the row of jars: every bubble ends, in a jar or on the floor,
+// and the level goes on to its win instead of waiting for the layer to empty.
+TEST_F(MagicJars, ABoardDroppedOverTheJarsStillReachesTheWin) {
+    makeBoard();
+    Box2dLayer* layer = board_->getBox2dLayer();
+    layer->initMagicJars();
+    for (int x = 0; x <= 10; ++x) column(x, 2, x % 2 ? Bubble::Red : Bubble::Blue);
+    gm_->setGameState(game::DropAll);
+    ASSERT_FALSE(layer->isEmpty());
+    const float won = timeUntil([&] { return gm_->getGameState() == game::Won; }, 1.0f / 60.0f, 10.0f);
+    EXPECT_GT(won, 0.0f) << layer->getBodies().size() << " bubbles still in the world";
+    EXPECT_TRUE(layer->isEmpty());
 }
 
 TEST_F(MagicJars, ASprayComesOnlyFromTheThreeKinds) {
