@@ -226,6 +226,45 @@ INSTANTIATE_TEST_SUITE_P(EveryAnswer, OnlineVideo,
                                            Answer::AfterClose),
                          answerName);
 
+// A video the bridge ends as failed at its timeout pays its gift plain; an "earned" that comes for
+// it later makes that same gift three times over, once, and never takes the next gift.
+TEST_F(OnlineGifts, ALateEarnedAnswerAfterTheTimeoutTriplesItsOwnGiftOnly) {
+    struct Case {
+        const char* name;
+        double seconds;  // 700: one gift reached, 1500: two
+        bool closeFirst;  // the screen has gone when the late answer comes
+    };
+    const Case cases[] = {{"one gift, open", 700, false},
+                          {"two gifts, open", 1500, false},
+                          {"two gifts, closed", 1500, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setGold(100);
+        played(c.seconds, 0);
+        videoReady(true);
+        OnlineRewardUI* ui = openGifts();
+        ASSERT_NE(ui, nullptr);
+        ASSERT_TRUE(press("VideoBtn"));
+        step(AdsManager::kVideoTimeout + 1.0f);  // no answer: failed, the plain gift
+        EXPECT_EQ(gold(), 115);
+        EXPECT_EQ(storage->getOnline()->index, 1);
+        if (c.closeFirst) {
+            ASSERT_TRUE(press("ExitBtn"));
+            step(1.0f);
+            ASSERT_EQ(ui->getParent(), nullptr);
+        }
+        answerVideo(AdsManager::kVideoEarned);
+        answerVideo(AdsManager::kVideoEarned);
+        step(0.5f);
+        EXPECT_EQ(gold(), 145);
+        EXPECT_EQ(itemOnDisk("Gold"), 145);
+        EXPECT_EQ(storage->getOnline()->index, 1);
+        EXPECT_EQ(takenOnDisk(), 1);
+        manager->removeAllUI(nullptr);
+        stepFrames(1);
+    }
+}
+
 TEST_F(OnlineGifts, TheBackKeyAndTheExitButtonClose) {
     for (bool back : {true, false}) {
         played(0, 0);
