@@ -405,7 +405,8 @@ public:
     bool isUnlockMagicSchool() const { return magicSchool.state == StateUnlocked; }
     // The school is open and a slot can start brewing or has a brew ready.
     bool haveMagic();
-    // The player holds every ingredient (or it is free); false for a prop without a formula.
+    // The player holds every ingredient (or it is free); false for a prop without a formula or
+    // whose formula has no brewing time.
     bool canMake(const std::string& name, bool free);
     bool canMake(int id, bool free);
     // Spends the ingredients (unless free) and answers the brewing seconds; 0 when it cannot.

@@ -140,7 +140,8 @@ bool StorageData::haveMagic() {
 
 bool StorageData::canMake(const std::string& name, bool free) {
     const zone::Formula* formula = LocalData::getInstance()->getFormula(name);
-    if (!formula) return false;
+    // A formula without a brewing time brews nothing: its potions would go for nothing.
+    if (!formula || formula->time < 1) return false;
     if (free) return true;
     for (const zone::Potion& potion : formula->potions) {
         const Item* item = getItem(potion.name);

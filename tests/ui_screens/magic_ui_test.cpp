@@ -440,6 +440,35 @@ TEST_F(MagicSchool, SlotsWithoutAnEntryOrWithAShortFormulaShowWhatThereIs) {
     EXPECT_EQ(ui->getUIState(), ReadyState);
 }
 
+// A formula without a brewing time (missing, or below a second) brews nothing: its "Make" is dimmed
+// and a tap spends none of the potions, which a brew of no time would take for nothing.
+TEST_F(MagicSchool, AFormulaWithoutABrewingTimeBrewsNothingAndSpendsNothing) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/ui_screens/fixtures/side_timeless");
+    LocalData::getInstance()->initMagicSchool();
+    // MagicArray has no "time", AddFive -600; IceBall, with the same potions, 600 s.
+    MagicUI* ui = openSchool();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_FALSE(button(ui, 0)->isBright());
+    EXPECT_FALSE(button(ui, 1)->isBright());
+    EXPECT_TRUE(button(ui, 2)->isBright());
+    const std::string onDiskBefore = onDisk("StarPotion");
+    for (int s : {0, 1}) {
+        SCOPED_TRACE(s);
+        tapOn(button(ui, s));
+        EXPECT_EQ(entry(s).state, StateUnset);
+        EXPECT_EQ(amount(StarPotion), 5);
+        EXPECT_EQ(amount(BirdPotion), 5);
+        EXPECT_EQ(onDisk("StarPotion"), onDiskBefore);
+        EXPECT_EQ(info(ui, s), text("Make"));
+    }
+    // Nor does the hub's hint count it as a brew to start.
+    EXPECT_FALSE(storage->canMake("MagicArray", false));
+    EXPECT_FALSE(storage->canMake("AddFive", false));
+    tapOn(button(ui, 2));
+    EXPECT_EQ(entry(2).state, StateRunning);
+    EXPECT_EQ(amount(StarPotion), 4);
+}
+
 TEST_F(MagicSchool, WhileAGuideShowsTheFirstSlotBrewsForNothing) {
     setPotions(0, 0, 0, 0, 0);
     GuideManager::getInstance()->startGuide(&storage->getGuide(1));
