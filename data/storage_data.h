@@ -414,7 +414,8 @@ public:
     void saveMagicSchool() { saveStorage(MagicSchoolSection, true); }
 
     zone::Task* getTask() { return &task; }
-    // Loads section 1; the boot screen calls it once the save state has loaded.
+    // Loads section 1; the boot screen calls it once the save state has loaded. A wait that has
+    // run out meanwhile has ended the task.
     void initTask();
     // Draws a task of the type after `type` from the task table; false (nothing changes) when
     // the table has none. Saved.
@@ -509,6 +510,9 @@ private:
     void tickMagicSchool();
     // The formula and task tables, which no configuration stage loads.
     static void loadMagicTables();
+    // A waiting task whose wait has run out on the clock has ended (16); saved. On the tick and
+    // at the load.
+    void endTaskWait();
 
     // --- player ---
     void loadPlayer(const rapidjson::Value& templ);

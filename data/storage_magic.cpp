@@ -183,6 +183,16 @@ void StorageData::initTask() {
     if (task.state == StateWaiting || task.state == StateRunning) {
         task.timer.current = static_cast<double>(DateTime::SystemTime());
     }
+    endTaskWait();
+}
+
+void StorageData::endTaskWait() {
+    if (task.state != StateWaiting) return;
+    updateTask(StateUnset, 0);
+    if (countdown::remaining(task.timer) > 0) return;
+    // The wait is over: the task has ended, and the board draws the next one when it opens.
+    updateTask(StateOffer, 0);
+    saveTask();
 }
 
 bool StorageData::randomTask(int type) {

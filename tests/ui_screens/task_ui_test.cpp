@@ -250,5 +250,41 @@ TEST_F(TaskBoard, AWaitingTaskClosesTheBoardOnceItIsReady) {
     EXPECT_EQ(ui->getParent(), nullptr);
 }
 
+// The day's wait after the last claim ends when its end has come, on the clock, whether the game
+// runs through it or starts again after it: the board then draws the next task, instead of
+// closing itself for good.
+TEST_F(TaskBoard, AWaitThatHasRunOutEndsTheTaskAndTheBoardDrawsTheNext) {
+    for (bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "after a restart" : "while the game runs");
+        runTask(0, 25, {{10, StateNew}, {20, StateReady, "Gold", 50}});
+        TaskUI* ui = openBoard();
+        ASSERT_NE(ui, nullptr);
+        ASSERT_TRUE(press("OperaBtn"));  // the last claim: the day's wait starts
+        step(1.0f);
+        ASSERT_EQ(storage->getTask()->state, StateWaiting);
+        advanceClock(86399);
+        step(0.5f);
+        EXPECT_EQ(storage->getTask()->state, StateWaiting);
+        advanceClock(1);
+        if (restart) {
+            killAndRestart();
+        } else {
+            step(0.5f);
+        }
+        EXPECT_EQ(storage->getTask()->state, StateOffer);
+        EXPECT_EQ(stateOnDisk(), StateOffer);
+        ui = openBoard();
+        ASSERT_NE(ui, nullptr);
+        EXPECT_NE(ui->getParent(), nullptr);
+        EXPECT_EQ(ui->getUIState(), ReadyState);
+        EXPECT_EQ(storage->getTask()->state, StateRunning);
+        EXPECT_EQ(stateOnDisk(), StateRunning);
+        EXPECT_EQ(storage->getTask()->infos.size(), 3u);
+        EXPECT_EQ(textOf(row(ui, 0, "TaskNum")).substr(0, 2), "0/");
+        manager->removeAllUI(nullptr);
+        stepFrames(1);
+    }
+}
+
 }  // namespace
 }  // namespace quorvane::test
