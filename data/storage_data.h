@@ -510,6 +510,8 @@ private:
     void tickMagicSchool();
     // The formula and task tables, which no configuration stage loads.
     static void loadMagicTables();
+    // Each stored slot that brews no prop, or stands in a state nothing moves on, gets a fresh one.
+    void repairMagicSlots();
     // A waiting task whose wait has run out on the clock has ended (16); saved. On the tick and
     // at the load.
     void endTaskWait();

@@ -224,6 +224,57 @@ TEST_F(MagicSchool, AKillRightAfterACollectAllowsNoSecondCollect) {
     EXPECT_EQ(pushes(GetItemFlag), 0u);
 }
 
+// A stored school is read as hostile: a slot left collected (9), one brewing something that is no
+// prop, or one in a state nothing moves gets a fresh prop to brew; a school neither locked nor open
+// opens with fresh slots. The repaired record is written back; sound slots keep what they hold.
+TEST_F(MagicSchool, ABrokenSchoolRecordIsRepairedAtTheLoadAndEverySlotCanBrew) {
+    const auto slot = [](const char* name, int state) {
+        return std::string(R"({"name":")") + name + R"(","state":)" + std::to_string(state) +
+               R"(,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0}})";
+    };
+    const std::string slots = slot("FireBall", 9) + "," + slot("Nonsense", -1) + "," + slot("IceBall", 3) + "," +
+                              slot("GuardElf", -1);
+    struct Case {
+        int state;
+        bool fresh;  // all four slots drawn again
+    };
+    for (const Case& c : {Case{StateUnlocked, false}, Case{5, true}}) {
+        SCOPED_TRACE(c.state);
+        settings().setStringForKey(sectionKey(MagicSchoolSection),
+                                   R"({"state":)" + std::to_string(c.state) + R"(,"infos":[)" + slots + "]}");
+        ASSERT_TRUE(settings().flush());
+        killAndRestart();
+        const zone::MagicSchool* school = storage->getMagicSchool();
+        EXPECT_EQ(school->state, StateUnlocked);
+        ASSERT_EQ(school->infos.size(), 4u);
+        std::set<std::string> names;
+        for (int s = 0; s < 4; ++s) {
+            SCOPED_TRACE(s);
+            EXPECT_EQ(entry(s).state, StateUnset);
+            EXPECT_NE(LocalData::getInstance()->getFormula(entry(s).name), nullptr) << entry(s).name;
+            EXPECT_EQ(slotNameOnDisk(s), entry(s).name);
+            EXPECT_EQ(slotStateOnDisk(s), StateUnset);
+            names.insert(entry(s).name);
+        }
+        EXPECT_EQ(names.size(), 4u);
+        if (!c.fresh) {
+            EXPECT_EQ(entry(3).name, "GuardElf");
+        }
+        // Each slot offers its brew and takes it.
+        setPotions(9, 9, 9, 9, 9);
+        MagicUI* ui = openSchool();
+        ASSERT_NE(ui, nullptr);
+        for (int s = 0; s < 4; ++s) {
+            SCOPED_TRACE(s);
+            EXPECT_EQ(info(ui, s), text("Make"));
+            tapOn(button(ui, s));
+            EXPECT_EQ(entry(s).state, StateRunning);
+        }
+        manager->removeAllUI(nullptr);
+        stepFrames(1);
+    }
+}
+
 enum class Answer { Earned, Failed, Twice, None, AfterClose };
 
 class MagicSpeed : public MagicSchool, public ::testing::WithParamInterface<Answer> {};

@@ -250,6 +250,31 @@ TEST_F(TaskBoard, AWaitingTaskClosesTheBoardOnceItIsReady) {
     EXPECT_EQ(ui->getParent(), nullptr);
 }
 
+// A stored task is read as hostile: a state or a type that nothing moves on or counts is drawn
+// again, written back, and the board then offers the new task.
+TEST_F(TaskBoard, AStoredTaskOfAnUnknownStateOrTypeIsDrawnAgainAtTheLoad) {
+    const std::string goals = R"("infos":[{"target":10,"state":1,"item":{"id":"Gold","amount":100,"state":0}}]})";
+    const std::string timer = R"("timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0},)";
+    for (const char* head : {R"({"state":4,"id":0,"amount":3,"name":"",)", R"({"state":1,"id":42,"amount":3,"name":"",)"}) {
+        SCOPED_TRACE(head);
+        settings().setStringForKey(sectionKey(TaskSection), head + timer + goals);
+        ASSERT_TRUE(settings().flush());
+        killAndRestart();
+        const zone::Task* task = storage->getTask();
+        EXPECT_EQ(task->state, StateOffer);
+        EXPECT_EQ(stateOnDisk(), StateOffer);
+        EXPECT_EQ(task->amount, 0);
+        TaskUI* ui = openBoard();
+        ASSERT_NE(ui, nullptr);
+        EXPECT_EQ(task->state, StateRunning);
+        EXPECT_EQ(task->infos.size(), 3u);
+        EXPECT_EQ(textOf(ui->getInfoPanel()->findChildByNameDepthFirst("TaskInfo")),
+                  LocalData::getInstance()->getText(TaskUI::typeName(task->type)));
+        manager->removeAllUI(nullptr);
+        stepFrames(1);
+    }
+}
+
 // The day's wait after the last claim ends when its end has come, on the clock, whether the game
 // runs through it or starts again after it: the board then draws the next task, instead of
 // closing itself for good.
