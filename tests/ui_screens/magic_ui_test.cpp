@@ -232,8 +232,8 @@ TEST_F(MagicSchool, ABrokenSchoolRecordIsRepairedAtTheLoadAndEverySlotCanBrew) {
         return std::string(R"({"name":")") + name + R"(","state":)" + std::to_string(state) +
                R"(,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0}})";
     };
-    const std::string slots = slot("FireBall", 9) + "," + slot("Nonsense", -1) + "," + slot("IceBall", 3) + "," +
-                              slot("GuardElf", -1);
+    const std::string slots =
+        slot("FireBall", 9) + "," + slot("Nonsense", -1) + "," + slot("IceBall", 3) + "," + slot("GuardElf", -1);
     struct Case {
         int state;
         bool fresh;  // all four slots drawn again

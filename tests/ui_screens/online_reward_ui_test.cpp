@@ -231,12 +231,11 @@ INSTANTIATE_TEST_SUITE_P(EveryAnswer, OnlineVideo,
 TEST_F(OnlineGifts, ALateEarnedAnswerAfterTheTimeoutTriplesItsOwnGiftOnly) {
     struct Case {
         const char* name;
-        double seconds;  // 700: one gift reached, 1500: two
+        double seconds;   // 700: one gift reached, 1500: two
         bool closeFirst;  // the screen has gone when the late answer comes
     };
-    const Case cases[] = {{"one gift, open", 700, false},
-                          {"two gifts, open", 1500, false},
-                          {"two gifts, closed", 1500, true}};
+    const Case cases[] = {
+        {"one gift, open", 700, false}, {"two gifts, open", 1500, false}, {"two gifts, closed", 1500, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setGold(100);

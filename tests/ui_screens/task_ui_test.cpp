@@ -255,7 +255,8 @@ TEST_F(TaskBoard, AWaitingTaskClosesTheBoardOnceItIsReady) {
 TEST_F(TaskBoard, AStoredTaskOfAnUnknownStateOrTypeIsDrawnAgainAtTheLoad) {
     const std::string goals = R"("infos":[{"target":10,"state":1,"item":{"id":"Gold","amount":100,"state":0}}]})";
     const std::string timer = R"("timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0},)";
-    for (const char* head : {R"({"state":4,"id":0,"amount":3,"name":"",)", R"({"state":1,"id":42,"amount":3,"name":"",)"}) {
+    for (const char* head :
+         {R"({"state":4,"id":0,"amount":3,"name":"",)", R"({"state":1,"id":42,"amount":3,"name":"",)"}) {
         SCOPED_TRACE(head);
         settings().setStringForKey(sectionKey(TaskSection), head + timer + goals);
         ASSERT_TRUE(settings().flush());
