@@ -133,7 +133,10 @@ void OnlineRewardUI::onTEnd(engine::ui::Widget* widget) {
                 setUIState(ReadyState);
                 showGift(payVideo(*gift, result == AdsManager::kVideoEarned, true));
             },
-            [gift](int result) { payVideo(*gift, result == AdsManager::kVideoEarned, false); });
+            // Gone: only what a video earned is kept; the plain gift waits for the next visit.
+            [gift](int result) {
+                if (result == AdsManager::kVideoEarned) payVideo(*gift, true, false);
+            });
     }
 }
 

@@ -229,13 +229,16 @@ INSTANTIATE_TEST_SUITE_P(EveryAnswer, OnlineVideo,
 // A video the bridge ends as failed at its timeout pays its gift plain; an "earned" that comes for
 // it later makes that same gift three times over, once, and never takes the next gift.
 TEST_F(OnlineGifts, ALateEarnedAnswerAfterTheTimeoutTriplesItsOwnGiftOnly) {
+    enum class Gone { Never, AfterTheTimeout, BeforeTheTimeout };  // when the screen goes
     struct Case {
         const char* name;
-        double seconds;   // 700: one gift reached, 1500: two
-        bool closeFirst;  // the screen has gone when the late answer comes
+        double seconds;  // 700: one gift reached, 1500: two
+        Gone gone;
     };
-    const Case cases[] = {
-        {"one gift, open", 700, false}, {"two gifts, open", 1500, false}, {"two gifts, closed", 1500, true}};
+    const Case cases[] = {{"one gift, open", 700, Gone::Never},
+                          {"two gifts, open", 1500, Gone::Never},
+                          {"two gifts, closed after the timeout", 1500, Gone::AfterTheTimeout},
+                          {"two gifts, gone before the timeout", 1500, Gone::BeforeTheTimeout}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setGold(100);
@@ -244,10 +247,14 @@ TEST_F(OnlineGifts, ALateEarnedAnswerAfterTheTimeoutTriplesItsOwnGiftOnly) {
         OnlineRewardUI* ui = openGifts();
         ASSERT_NE(ui, nullptr);
         ASSERT_TRUE(press("VideoBtn"));
-        step(AdsManager::kVideoTimeout + 1.0f);  // no answer: failed, the plain gift
-        EXPECT_EQ(gold(), 115);
-        EXPECT_EQ(storage->getOnline()->index, 1);
-        if (c.closeFirst) {
+        if (c.gone == Gone::BeforeTheTimeout) {
+            manager->popUI(ui);
+            stepFrames(2);
+        }
+        step(AdsManager::kVideoTimeout + 1.0f);  // no answer: failed, the plain gift while the screen is there
+        EXPECT_EQ(gold(), c.gone == Gone::BeforeTheTimeout ? 100 : 115);
+        EXPECT_EQ(storage->getOnline()->index, c.gone == Gone::BeforeTheTimeout ? 0 : 1);
+        if (c.gone == Gone::AfterTheTimeout) {
             ASSERT_TRUE(press("ExitBtn"));
             step(1.0f);
             ASSERT_EQ(ui->getParent(), nullptr);
