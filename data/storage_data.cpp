@@ -166,6 +166,7 @@ void StorageData::onUpdate(float dt) {
     tickLuckyDraw(dt);
     tickBalloon(dt);
     tickMagicSchool();
+    endTaskWait();
 }
 
 void StorageData::updateStorage() {

@@ -409,7 +409,8 @@ public:
     bool isUnlockMagicSchool() const { return magicSchool.state == StateUnlocked; }
     // The school is open and a slot can start brewing or has a brew ready.
     bool haveMagic();
-    // The player holds every ingredient (or it is free); false for a prop without a formula.
+    // The player holds every ingredient (or it is free); false for a prop without a formula or
+    // whose formula has no brewing time.
     bool canMake(const std::string& name, bool free);
     bool canMake(int id, bool free);
     // Spends the ingredients (unless free) and answers the brewing seconds; 0 when it cannot.
@@ -417,7 +418,8 @@ public:
     void saveMagicSchool() { saveStorage(MagicSchoolSection, true); }
 
     zone::Task* getTask() { return &task; }
-    // Loads section 1; the boot screen calls it once the save state has loaded.
+    // Loads section 1; the boot screen calls it once the save state has loaded. A wait that has
+    // run out meanwhile has ended the task.
     void initTask();
     // Draws a task of the type after `type` from the task table; false (nothing changes) when
     // the table has none. Saved.
@@ -512,6 +514,11 @@ private:
     void tickMagicSchool();
     // The formula and task tables, which no configuration stage loads.
     static void loadMagicTables();
+    // Each stored slot that brews no prop, or stands in a state nothing moves on, gets a fresh one.
+    void repairMagicSlots();
+    // A waiting task whose wait has run out on the clock has ended (16); saved. On the tick and
+    // at the load.
+    void endTaskWait();
 
     // --- player ---
     void loadPlayer(const rapidjson::Value& templ);

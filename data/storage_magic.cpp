@@ -40,13 +40,20 @@ void StorageData::initMagicSchool() {
         initMagicInfo(false);
     } else {
         zone::MagicSchool read;
-        if (readRecord(JsonTool::formatMagicSchool(read, text), text)) {
+        const bool readable = readRecord(JsonTool::formatMagicSchool(read, text), text);
+        if (readable && read.state != StateLocked && read.state != StateUnlocked) {
+            // Neither locked nor open: nothing would ever finish its brews.
+            engine::log("storage: the magic school holds the state %d; it opens with fresh slots", read.state);
+            initMagicInfo(false);
+            magicSchool.state = StateUnlocked;
+        } else if (readable) {
             magicSchool = std::move(read);
             if (magicSchool.infos.size() != static_cast<size_t>(kMagicSlots)) {
                 engine::log("storage: the magic school holds %zu slots; it gets %d fresh ones",
                             magicSchool.infos.size(), kMagicSlots);
                 initMagicInfo(false);
             }
+            repairMagicSlots();
         } else {
             engine::log("storage: the magic school does not read; it opens with fresh slots");
             initMagicInfo(false);
@@ -56,6 +63,21 @@ void StorageData::initMagicSchool() {
     updateMagicSchool(DateTime::SystemTime());
     finishBrews();
     saveMagicSchool();
+}
+
+void StorageData::repairMagicSlots() {
+    for (size_t i = 0; i < magicSchool.infos.size(); ++i) {
+        zone::MagicInfo& slot = magicSchool.infos[i];
+        ItemID id = NoItem;
+        const bool prop = findItemID(slot.name, id) && id >= MagicArray && id <= LightningBall;
+        const bool known = slot.state == StateUnset || slot.state == StateRunning || slot.state == StateReady ||
+                           slot.state == StateNew;
+        if (prop && known) continue;
+        // A prop that is no prop, or a state nothing moves on (9: collected, never renewed).
+        engine::log("storage: magic school slot %zu brews \"%s\" in the state %d; it gets a fresh prop", i,
+                    slot.name.c_str(), slot.state);
+        randomMagicMake(slot, false);
+    }
 }
 
 void StorageData::initMagicInfo(bool again) {
@@ -140,7 +162,8 @@ bool StorageData::haveMagic() {
 
 bool StorageData::canMake(const std::string& name, bool free) {
     const zone::Formula* formula = LocalData::getInstance()->getFormula(name);
-    if (!formula) return false;
+    // A formula without a brewing time brews nothing: its potions would go for nothing.
+    if (!formula || formula->time < 1) return false;
     if (free) return true;
     for (const zone::Potion& potion : formula->potions) {
         const Item* item = getItem(potion.name);
@@ -165,6 +188,11 @@ int StorageData::tryMake(const std::string& name, bool free) {
 
 // --- task ------------------------------------------------------------------------------------
 
+namespace {
+// The task types follow the items in the name table: break_bubble ... make_prop.
+constexpr int kTaskTypes = LocalData::kNameCount - kItemCount;
+}  // namespace
+
 void StorageData::initTask() {
     loadMagicTables();
     const std::string text = getStringStorage(TaskSection);
@@ -173,15 +201,31 @@ void StorageData::initTask() {
         return;
     }
     zone::Task read;
-    if (readRecord(JsonTool::formatTask(read, text), text)) {
+    const bool readable = readRecord(JsonTool::formatTask(read, text), text);
+    // A locked task counts nothing yet, whatever its type.
+    const bool known = read.state == StateLocked ||
+                       ((read.state == StateRunning || read.state == StateWaiting || read.state == StateOffer) &&
+                        read.type >= 0 && read.type < kTaskTypes);
+    if (readable && known) {
         task = std::move(read);
     } else {
-        engine::log("storage: the task does not read; a new one is drawn");
+        // Unreadable, or a state or type that nothing moves on or counts.
+        engine::log("storage: the task does not read (state %d, type %d); a new one is drawn", read.state, read.type);
         randomTask(task.type);
     }
     if (task.state == StateWaiting || task.state == StateRunning) {
         task.timer.current = static_cast<double>(DateTime::SystemTime());
     }
+    endTaskWait();
+}
+
+void StorageData::endTaskWait() {
+    if (task.state != StateWaiting) return;
+    updateTask(StateUnset, 0);
+    if (countdown::remaining(task.timer) > 0) return;
+    // The wait is over: the task has ended, and the board draws the next one when it opens.
+    updateTask(StateOffer, 0);
+    saveTask();
 }
 
 bool StorageData::randomTask(int type) {

@@ -134,7 +134,7 @@ void MagicUI::initMakePanelInfo(bool first) {
         const zone::Formula* formula = LocalData::getInstance()->getFormula(entry->name);
         UITool::loadImageView(child(makeNode, "Icon"), entry->name + ".png", true,
                               engine::ui::PictureSource::SpriteFrame);
-        bool enough = formula != nullptr;
+        bool enough = formula != nullptr && formula->time > 0;  // a formula of no time brews nothing
         const size_t shown = formula ? std::min<size_t>(formula->potions.size(), kIngredients) : 0;
         for (size_t j = 0; j < static_cast<size_t>(kIngredients); ++j) {
             engine::Node* ingredient = child(panel, ("PotionInfo_" + std::to_string(j)).c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "core/date_time.h"
 #include "data/storage_data.h"
@@ -122,17 +123,44 @@ void OnlineRewardUI::onTEnd(engine::ui::Widget* widget) {
     } else if (UITool::isEqualString(name, "GetBtn")) {
         getOnlineReward(false);
     } else if (UITool::isEqualString(name, "VideoBtn")) {
+        // The video is for the gift that waits now. The bridge may answer twice: "failed" at its
+        // timeout, which pays that gift plain, then a late "earned", which makes it three times.
+        auto gift = std::make_shared<VideoGift>();
+        gift->taken = StorageData::getInstance()->getOnline()->index;
         screens::requestVideo(
             this, AdsManager::kOnline,
-            [this](int result) {
-                // Whatever the answer, the waiting gift, if one still waits; three times over when earned.
+            [this, gift](int result) {
                 setUIState(ReadyState);
-                getOnlineReward(result == AdsManager::kVideoEarned);
+                showGift(payVideo(*gift, result == AdsManager::kVideoEarned, true));
             },
-            [](int result) {
-                if (result == AdsManager::kVideoEarned) takeGift(true, false);
+            // Gone: only what a video earned is kept; the plain gift waits for the next visit.
+            [gift](int result) {
+                if (result == AdsManager::kVideoEarned) payVideo(*gift, true, false);
             });
     }
+}
+
+int OnlineRewardUI::payVideo(VideoGift& gift, bool earned, bool shown) {
+    if (gift.tripled) return 0;
+    StorageData* storage = StorageData::getInstance();
+    if (!gift.paidPlain) {
+        // Taken by some other way meanwhile (or a new day began): this video pays nothing.
+        if (storage->getOnline()->index != gift.taken) return 0;
+        const int gold = takeGift(earned, shown);
+        if (gold > 0 && earned) gift.tripled = true;
+        if (gold > 0 && !earned) gift.paidPlain = true;
+        return gold;
+    }
+    if (!earned || gift.taken < 0 || gift.taken >= kGifts) return 0;
+    // Paid plain already: the two thirds it lacks.
+    gift.tripled = true;
+    const int gold = getAmount(StorageData::kOnlineThresholds[gift.taken] / 60) * (kVideoFactor - 1);
+    if (shown) {
+        GameManager::getInstance()->addItem(Gold, gold, kSource);
+    } else {
+        storage->bonusItem(Gold, gold, kSource);
+    }
+    return gold;
 }
 
 int OnlineRewardUI::takeGift(bool tripled, bool shown) {
@@ -155,10 +183,11 @@ int OnlineRewardUI::takeGift(bool tripled, bool shown) {
     return gold;
 }
 
-void OnlineRewardUI::getOnlineReward(bool tripled) {
-    const bool taken = takeGift(tripled, true) > 0;
+void OnlineRewardUI::getOnlineReward(bool tripled) { showGift(takeGift(tripled, true)); }
+
+void OnlineRewardUI::showGift(int gold) {
     updateOnlineReward(false);
-    if (!taken) return;
+    if (gold <= 0) return;
     SceneManager::getInstance()->showGetItemUI(kItemsZ);
     if (StorageData::getInstance()->getOnline()->state == StateReady) onTouchKeyBack();
 }

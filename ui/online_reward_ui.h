@@ -55,6 +55,20 @@ public:
     OnlineRewardUI() = default;
 
 private:
+    // What one rewarded video has paid: the gift it was asked for (the taken count at the press),
+    // paid plain (its answer was not "earned") or three times over.
+    struct VideoGift {
+        int taken = 0;
+        bool paidPlain = false;
+        bool tripled = false;
+    };
+    // Pays the video's answer once for its own gift: the gift three times over (or plain, not
+    // earned) while it still waits; after a plain payment only a later "earned" adds the rest.
+    // The gold paid, 0 for nothing.
+    static int payVideo(VideoGift& gift, bool earned, bool shown);
+    // After a gift was paid (gold above 0): the item pop-up, and the screen closes after the fourth.
+    void showGift(int gold);
+
     struct Row {
         engine::Node* lock = nullptr;
         engine::Node* taken = nullptr;

@@ -40,9 +40,10 @@ int parseInt(const std::string& text, int fallback);
 int twice(int amount);
 
 // Asks for a rewarded video for `screen`, which is busy (state 11) from now on, so no button
-// or back key acts until the answer. The answer is acted on once: by `answer` while the screen
-// is still on the scene, otherwise by `whenGone`, which must not touch the screen and keeps
-// what was earned without running any step of it.
+// or back key acts until the answer. Each answer the bridge delivers is acted on once: by
+// `answer` while the screen is still on the scene, otherwise by `whenGone`, which must not touch
+// the screen and keeps what was earned without running any step of it. The bridge delivers a
+// second answer only after it ended a video as failed at its timeout: a late "earned".
 void requestVideo(BaseUI* screen, const std::string& placement, std::function<void(int)> answer,
                   std::function<void(int)> whenGone);
 

@@ -259,7 +259,14 @@ TEST_F(StoreAssets, EveryTextTheLayoutsNameIsThereInEachLanguage) {
     EXPECT_EQ(keys, (std::set<std::string>{"DailyReward", "Double", "Get", "LuckyDraw", "Shop", "Spin", "StarReward"}));
     for (const char* lang : kLanguages) {
         const rapidjson::Document texts = load(std::string("data/") + lang + "/ui.json");
+        ASSERT_TRUE(texts.IsObject()) << lang;
         for (const std::string& key : keys) {
+            // Once: a second copy of a key is a text that no lookup ever finds.
+            int copies = 0;
+            for (auto it = texts.MemberBegin(); it != texts.MemberEnd(); ++it) {
+                if (key == it->name.GetString()) ++copies;
+            }
+            EXPECT_EQ(copies, 1) << lang << " " << key;
             EXPECT_TRUE(texts.HasMember(key.c_str()) && texts[key.c_str()].IsString()) << lang << " " << key;
         }
     }

@@ -224,6 +224,57 @@ TEST_F(MagicSchool, AKillRightAfterACollectAllowsNoSecondCollect) {
     EXPECT_EQ(pushes(GetItemFlag), 0u);
 }
 
+// A stored school is read as hostile: a slot left collected (9), one brewing something that is no
+// prop, or one in a state nothing moves gets a fresh prop to brew; a school neither locked nor open
+// opens with fresh slots. The repaired record is written back; sound slots keep what they hold.
+TEST_F(MagicSchool, ABrokenSchoolRecordIsRepairedAtTheLoadAndEverySlotCanBrew) {
+    const auto slot = [](const char* name, int state) {
+        return std::string(R"({"name":")") + name + R"(","state":)" + std::to_string(state) +
+               R"(,"timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0}})";
+    };
+    const std::string slots =
+        slot("FireBall", 9) + "," + slot("Nonsense", -1) + "," + slot("IceBall", 3) + "," + slot("GuardElf", -1);
+    struct Case {
+        int state;
+        bool fresh;  // all four slots drawn again
+    };
+    for (const Case& c : {Case{StateUnlocked, false}, Case{5, true}}) {
+        SCOPED_TRACE(c.state);
+        settings().setStringForKey(sectionKey(MagicSchoolSection),
+                                   R"({"state":)" + std::to_string(c.state) + R"(,"infos":[)" + slots + "]}");
+        ASSERT_TRUE(settings().flush());
+        killAndRestart();
+        const zone::MagicSchool* school = storage->getMagicSchool();
+        EXPECT_EQ(school->state, StateUnlocked);
+        ASSERT_EQ(school->infos.size(), 4u);
+        std::set<std::string> names;
+        for (int s = 0; s < 4; ++s) {
+            SCOPED_TRACE(s);
+            EXPECT_EQ(entry(s).state, StateUnset);
+            EXPECT_NE(LocalData::getInstance()->getFormula(entry(s).name), nullptr) << entry(s).name;
+            EXPECT_EQ(slotNameOnDisk(s), entry(s).name);
+            EXPECT_EQ(slotStateOnDisk(s), StateUnset);
+            names.insert(entry(s).name);
+        }
+        EXPECT_EQ(names.size(), 4u);
+        if (!c.fresh) {
+            EXPECT_EQ(entry(3).name, "GuardElf");
+        }
+        // Each slot offers its brew and takes it.
+        setPotions(9, 9, 9, 9, 9);
+        MagicUI* ui = openSchool();
+        ASSERT_NE(ui, nullptr);
+        for (int s = 0; s < 4; ++s) {
+            SCOPED_TRACE(s);
+            EXPECT_EQ(info(ui, s), text("Make"));
+            tapOn(button(ui, s));
+            EXPECT_EQ(entry(s).state, StateRunning);
+        }
+        manager->removeAllUI(nullptr);
+        stepFrames(1);
+    }
+}
+
 enum class Answer { Earned, Failed, Twice, None, AfterClose };
 
 class MagicSpeed : public MagicSchool, public ::testing::WithParamInterface<Answer> {};
@@ -438,6 +489,35 @@ TEST_F(MagicSchool, SlotsWithoutAnEntryOrWithAShortFormulaShowWhatThereIs) {
     tapOn(part(ui, 2, "PotionInfo_0/Icon"));
     EXPECT_EQ(topUI(), ui);
     EXPECT_EQ(ui->getUIState(), ReadyState);
+}
+
+// A formula without a brewing time (missing, or below a second) brews nothing: its "Make" is dimmed
+// and a tap spends none of the potions, which a brew of no time would take for nothing.
+TEST_F(MagicSchool, AFormulaWithoutABrewingTimeBrewsNothingAndSpendsNothing) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/ui_screens/fixtures/side_timeless");
+    LocalData::getInstance()->initMagicSchool();
+    // MagicArray has no "time", AddFive -600; IceBall, with the same potions, 600 s.
+    MagicUI* ui = openSchool();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_FALSE(button(ui, 0)->isBright());
+    EXPECT_FALSE(button(ui, 1)->isBright());
+    EXPECT_TRUE(button(ui, 2)->isBright());
+    const std::string onDiskBefore = onDisk("StarPotion");
+    for (int s : {0, 1}) {
+        SCOPED_TRACE(s);
+        tapOn(button(ui, s));
+        EXPECT_EQ(entry(s).state, StateUnset);
+        EXPECT_EQ(amount(StarPotion), 5);
+        EXPECT_EQ(amount(BirdPotion), 5);
+        EXPECT_EQ(onDisk("StarPotion"), onDiskBefore);
+        EXPECT_EQ(info(ui, s), text("Make"));
+    }
+    // Nor does the hub's hint count it as a brew to start.
+    EXPECT_FALSE(storage->canMake("MagicArray", false));
+    EXPECT_FALSE(storage->canMake("AddFive", false));
+    tapOn(button(ui, 2));
+    EXPECT_EQ(entry(2).state, StateRunning);
+    EXPECT_EQ(amount(StarPotion), 4);
 }
 
 TEST_F(MagicSchool, WhileAGuideShowsTheFirstSlotBrewsForNothing) {

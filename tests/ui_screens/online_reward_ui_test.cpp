@@ -226,6 +226,51 @@ INSTANTIATE_TEST_SUITE_P(EveryAnswer, OnlineVideo,
                                            Answer::AfterClose),
                          answerName);
 
+// A video the bridge ends as failed at its timeout pays its gift plain; an "earned" that comes for
+// it later makes that same gift three times over, once, and never takes the next gift.
+TEST_F(OnlineGifts, ALateEarnedAnswerAfterTheTimeoutTriplesItsOwnGiftOnly) {
+    enum class Gone { Never, AfterTheTimeout, BeforeTheTimeout };  // when the screen goes
+    struct Case {
+        const char* name;
+        double seconds;  // 700: one gift reached, 1500: two
+        Gone gone;
+    };
+    const Case cases[] = {{"one gift, open", 700, Gone::Never},
+                          {"two gifts, open", 1500, Gone::Never},
+                          {"two gifts, closed after the timeout", 1500, Gone::AfterTheTimeout},
+                          {"two gifts, gone before the timeout", 1500, Gone::BeforeTheTimeout}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setGold(100);
+        played(c.seconds, 0);
+        videoReady(true);
+        OnlineRewardUI* ui = openGifts();
+        ASSERT_NE(ui, nullptr);
+        ASSERT_TRUE(press("VideoBtn"));
+        if (c.gone == Gone::BeforeTheTimeout) {
+            manager->popUI(ui);
+            stepFrames(2);
+        }
+        step(AdsManager::kVideoTimeout + 1.0f);  // no answer: failed, the plain gift while the screen is there
+        EXPECT_EQ(gold(), c.gone == Gone::BeforeTheTimeout ? 100 : 115);
+        EXPECT_EQ(storage->getOnline()->index, c.gone == Gone::BeforeTheTimeout ? 0 : 1);
+        if (c.gone == Gone::AfterTheTimeout) {
+            ASSERT_TRUE(press("ExitBtn"));
+            step(1.0f);
+            ASSERT_EQ(ui->getParent(), nullptr);
+        }
+        answerVideo(AdsManager::kVideoEarned);
+        answerVideo(AdsManager::kVideoEarned);
+        step(0.5f);
+        EXPECT_EQ(gold(), 145);
+        EXPECT_EQ(itemOnDisk("Gold"), 145);
+        EXPECT_EQ(storage->getOnline()->index, 1);
+        EXPECT_EQ(takenOnDisk(), 1);
+        manager->removeAllUI(nullptr);
+        stepFrames(1);
+    }
+}
+
 TEST_F(OnlineGifts, TheBackKeyAndTheExitButtonClose) {
     for (bool back : {true, false}) {
         played(0, 0);

@@ -250,5 +250,67 @@ TEST_F(TaskBoard, AWaitingTaskClosesTheBoardOnceItIsReady) {
     EXPECT_EQ(ui->getParent(), nullptr);
 }
 
+// A stored task is read as hostile: a state or a type that nothing moves on or counts is drawn
+// again, written back, and the board then offers the new task.
+TEST_F(TaskBoard, AStoredTaskOfAnUnknownStateOrTypeIsDrawnAgainAtTheLoad) {
+    const std::string goals = R"("infos":[{"target":10,"state":1,"item":{"id":"Gold","amount":100,"state":0}}]})";
+    const std::string timer = R"("timer":{"state":-1,"start":0.0,"current":0.0,"end":0.0},)";
+    for (const char* head :
+         {R"({"state":4,"id":0,"amount":3,"name":"",)", R"({"state":1,"id":42,"amount":3,"name":"",)"}) {
+        SCOPED_TRACE(head);
+        settings().setStringForKey(sectionKey(TaskSection), head + timer + goals);
+        ASSERT_TRUE(settings().flush());
+        killAndRestart();
+        const zone::Task* task = storage->getTask();
+        EXPECT_EQ(task->state, StateOffer);
+        EXPECT_EQ(stateOnDisk(), StateOffer);
+        EXPECT_EQ(task->amount, 0);
+        TaskUI* ui = openBoard();
+        ASSERT_NE(ui, nullptr);
+        EXPECT_EQ(task->state, StateRunning);
+        EXPECT_EQ(task->infos.size(), 3u);
+        EXPECT_EQ(textOf(ui->getInfoPanel()->findChildByNameDepthFirst("TaskInfo")),
+                  LocalData::getInstance()->getText(TaskUI::typeName(task->type)));
+        manager->removeAllUI(nullptr);
+        stepFrames(1);
+    }
+}
+
+// The day's wait after the last claim ends when its end has come, on the clock, whether the game
+// runs through it or starts again after it: the board then draws the next task, instead of
+// closing itself for good.
+TEST_F(TaskBoard, AWaitThatHasRunOutEndsTheTaskAndTheBoardDrawsTheNext) {
+    for (bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "after a restart" : "while the game runs");
+        runTask(0, 25, {{10, StateNew}, {20, StateReady, "Gold", 50}});
+        TaskUI* ui = openBoard();
+        ASSERT_NE(ui, nullptr);
+        ASSERT_TRUE(press("OperaBtn"));  // the last claim: the day's wait starts
+        step(1.0f);
+        ASSERT_EQ(storage->getTask()->state, StateWaiting);
+        advanceClock(86399);
+        step(0.5f);
+        EXPECT_EQ(storage->getTask()->state, StateWaiting);
+        advanceClock(1);
+        if (restart) {
+            killAndRestart();
+        } else {
+            step(0.5f);
+        }
+        EXPECT_EQ(storage->getTask()->state, StateOffer);
+        EXPECT_EQ(stateOnDisk(), StateOffer);
+        ui = openBoard();
+        ASSERT_NE(ui, nullptr);
+        EXPECT_NE(ui->getParent(), nullptr);
+        EXPECT_EQ(ui->getUIState(), ReadyState);
+        EXPECT_EQ(storage->getTask()->state, StateRunning);
+        EXPECT_EQ(stateOnDisk(), StateRunning);
+        EXPECT_EQ(storage->getTask()->infos.size(), 3u);
+        EXPECT_EQ(textOf(row(ui, 0, "TaskNum")).substr(0, 2), "0/");
+        manager->removeAllUI(nullptr);
+        stepFrames(1);
+    }
+}
+
 }  // namespace
 }  // namespace quorvane::test
