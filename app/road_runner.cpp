@@ -16,7 +16,6 @@
 #include "engine/image_view.h"
 #include "engine/text.h"
 #include "game/game_manager.h"
-#include "scene/guide_manager.h"
 #include "scene/base_ui.h"
 #include "scene/guide_manager.h"
 #include "scene/scene_manager.h"

@@ -95,7 +95,7 @@ TEST_F(GuideRoad, LevelsOneToTwentyFromTheirStartScreensInOrderOnOneSaveRunEvery
          {"hub: pop-up NewItemUI (20) taken", "guide FireBall step 1: tap on GameUI/CDPanel/FireBall/Prop",
           "guide FireBall step 2: shot at cell (0, 4)"}},
         {7, 6, "Flower",
-         {"guide Flower step 1: tap on FarmUI/FlowerBtn", "guide Flower step 3: tap on FlowerRoomUI/Pot_0",
+         {"guide Flower step 1: tap on FlowerBtn", "guide Flower step 3: tap on FlowerRoomUI/Pot_0",
           "guide Flower step 4: tap on the dialog", "hub: pop-up FlowerRoomUI (35) taken"}},
         {5, 20, "LightningBall",
          {"hub: pop-up NewItemUI (20) taken",

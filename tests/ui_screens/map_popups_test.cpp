@@ -19,6 +19,7 @@
 #include "scene/guide_ui.h"
 #include "tests/ui_screens/map_fixture.h"
 #include "ui/balloon.h"
+#include "ui/flower_room_ui.h"
 
 namespace quorvane::test {
 namespace {
@@ -113,8 +114,47 @@ TEST_F(MapPopups, AScreenClosingWithLvlQueuesAndOpensTheStartScreenOfTheHighestU
     EXPECT_EQ(topUI()->getOpener(), map);
 }
 
+// Over the map the flower room is where the flowers are planted: a bright unlock plants the
+// current flower through the save store and the room's way back brings the map back; a dim one
+// opens the lack-of-stars dialog, whose Ok closes the room and opens the start screen of the
+// highest level over the map.
+TEST_F(MapPopups, TheFlowerRoomOverTheMapPlantsAndItsLackOfStarsOkOpensTheStartScreenOverTheMap) {
+    zone::FlowerRoom* room = storage->getFlowerRoom();
+    room->state = StateUnlocked;
+    room->index = 0;
+    room->star = 7;  // flower 0 costs 5, flower 1 costs 10
+    MapUI* map = settledMap();
+    ASSERT_TRUE(player.tapWidget(map, "SetBtn"));
+    step(0.3f);
+    ASSERT_TRUE(player.tapWidget(map, "FlowerBtn"));
+    ASSERT_TRUE(stepUntil([this] { return ready(FlowerRoomFlag); }, 300));
+    auto* ui = dynamic_cast<FlowerRoomUI*>(topUI());
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(player.tapWidget(ui->getPot(0), "UnlockBtn"));
+    EXPECT_EQ(storage->getFlower(0)->state, StateRunning);
+    EXPECT_EQ(room->star, 2);
+    EXPECT_EQ(storedPool(), 2);
+    ASSERT_TRUE(player.tapWidget(ui, "MapBtn"));
+    ASSERT_TRUE(stepUntil([this] { return ready(MapFlag); }, 300));
+
+    // Flower 1 current, the pool short of its price.
+    room->index = 1;
+    ASSERT_TRUE(player.tapWidget(map, "FlowerBtn"));
+    ASSERT_TRUE(stepUntil([this] { return ready(FlowerRoomFlag); }, 300));
+    ui = dynamic_cast<FlowerRoomUI*>(topUI());
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(player.tapWidget(ui->getPot(1), "UnlockBtn"));
+    ASSERT_TRUE(stepUntil([this] { return ready(LackStarFlag); }, 60));
+    EXPECT_EQ(storage->getFlower(1)->state, StateLocked);
+    ASSERT_TRUE(player.tapWidget(topUI(), "OkBtn"));
+    ASSERT_TRUE(stepUntil([this] { return ready(LevelFlag); }, 300));
+    EXPECT_EQ(topUI()->getFromUiIntent().param, "5");
+    EXPECT_EQ(topUI()->getOpener(), map);
+}
+
 // The flower tutorial starts on the map with its set panel open on the flower button; nothing
-// else opens meanwhile, and the queued screens wait for the next time the map shows again.
+// else opens meanwhile, it leads through the flower room over the map to its end, and the queued
+// screens wait for the next time the map shows again.
 TEST_F(MapPopups, TheFlowerTutorialStartsOnTheSetPanelsFlowerButtonAndTheQueueWaits) {
     storage->getGuide(MapUI::kFlowerGuide).state = StateUnlocked;
     game->setContinue(true);
@@ -130,13 +170,33 @@ TEST_F(MapPopups, TheFlowerTutorialStartsOnTheSetPanelsFlowerButtonAndTheQueueWa
     pressBack();
     EXPECT_EQ(pushes(ExitFlag), 0u) << "no exit dialog over a guide";
 
-    // Its button steps the guide on and opens the flower room (not built yet: the map comes
-    // back), after which the waiting start screen opens.
+    // Its button steps the guide on and opens the flower room over the map, where its next step
+    // points at the first pot; a tap there and one on its last dialog end it.
     step(1.0f);
     ASSERT_TRUE(player.tapWidget(map, "FlowerBtn"));
+    ASSERT_TRUE(stepUntil([this] { return ready(FlowerRoomFlag); }, 300));
+    auto* room = dynamic_cast<FlowerRoomUI*>(topUI());
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->getOpener(), map);
+    GuideManager* guides = GuideManager::getInstance();
+    ASSERT_TRUE(stepUntil([guides] { return guides->getGuideUI()->getState() == GuideUI::kWaiting; }));
+    ASSERT_NE(guides->getGuide(), nullptr);
+    EXPECT_EQ(guides->getGuide()->step, 3);
+    EXPECT_EQ(guides->getOperaNode(), room->getPot(0));
+    pressBack();
+    EXPECT_EQ(topUI(), room) << "the room stays while the tutorial runs";
+    tap(room->getPot(0)->convertToWorldSpace(engine::Vec2()));
+    ASSERT_TRUE(stepUntil([guides] { return guides->getGuideUI()->getState() == GuideUI::kWaiting; }));
+    EXPECT_EQ(guides->getGuide()->step, 4);
+    tap(engine::Vec2(405, 720));
+    ASSERT_TRUE(stepUntil([guides] { return guides->getGuide() == nullptr; }, 120));
+    EXPECT_EQ(storage->getGuide(MapUI::kFlowerGuide).state, StateDone);
+    EXPECT_EQ(pushes(LevelFlag), 0u);
+
+    // The room closed, the map shows again and the waiting start screen opens over it.
+    ASSERT_TRUE(player.tapWidget(room, "MapBtn"));
     ASSERT_TRUE(stepUntil([this] { return ready(LevelFlag); }, 300));
     EXPECT_EQ(topUI()->getOpener(), map);
-    EXPECT_TRUE(loggedAbout("code 35"));
 }
 
 // --- the balloon ----------------------------------------------------------------------------------------

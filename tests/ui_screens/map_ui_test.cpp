@@ -459,12 +459,19 @@ TEST_F(Map, EachButtonOpensItsScreenOverTheMapAtItsDepth) {
         stepFrames(1);
         EXPECT_EQ(topUI(), map);
     }
-    // The flower room: the map hides first; the room cannot be made yet, so the map comes back.
+    // The flower room: the map hides first and the room shows in its place; its way back brings
+    // the map back, taking touches.
     ASSERT_TRUE(player.tapWidget(map, "FlowerBtn"));
     EXPECT_EQ(map->getUIState(), HideState);
+    ASSERT_TRUE(stepUntil([this] { return ready(FlowerRoomFlag); }, 120));
+    BaseUI* room = topUI();
+    EXPECT_EQ(room->getOpener(), map);
+    EXPECT_EQ(room->getLocalZOrder(), UiIntent::kDefaultZ);
+    EXPECT_FALSE(map->isTouchAvailable());
+    ASSERT_TRUE(player.tapWidget(room, "MapBtn"));
     ASSERT_TRUE(stepUntil([map] { return map->isTouchAvailable(); }, 120));
+    EXPECT_EQ(topUI(), map);
     EXPECT_TRUE(map->isVisible());
-    EXPECT_TRUE(loggedAbout("code 35"));
 }
 
 TEST_F(Map, TheBackKeyOpensTheExitDialogOnlyWhileTheMapTakesTouchesAndNoGuideShows) {
