@@ -22,7 +22,6 @@
 #include "engine/host_call.h"
 #include "engine/file_utils.h"
 #include "engine/settings_store.h"
-#include "scene/base_ui.h"
 #include "scene/scene_manager.h"
 #include "scene/singleton_scene.h"
 #include "tests/support/app_fixture.h"
