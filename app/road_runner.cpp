@@ -64,13 +64,17 @@ constexpr WayOut kUnknownWay = {NoneFlag, Out::BackKey, nullptr, nullptr, nullpt
 struct Tip {
     const char* button;
     UIFlag popup;
-    engine::Node* (FarmUI::*node)() const;
 };
 constexpr Tip kTipsShown[] = {
-    {"DailyBtn", DailyRewardFlag, &FarmUI::getDailyTip},
-    {"LotteryBtn", LuckyDrawFlag, &FarmUI::getLotteryTip},
+    {"DailyBtn", DailyRewardFlag},
+    {"LotteryBtn", LuckyDrawFlag},
 };
 static_assert(std::size(kTipsShown) == HubPlayer::kTips);
+
+bool tipShown(const FarmUI* farm, const Tip& tip) {
+    const engine::Node* node = tip.popup == DailyRewardFlag ? farm->getDailyTip() : farm->getLotteryTip();
+    return node && node->isVisible();
+}
 
 // Why a tip is not shown, as the records have it.
 std::string hiddenBecause(UIFlag popup) {
@@ -253,8 +257,7 @@ int HubPlayer::shownTip(FarmUI* farm) {
     int first = -1;
     for (int t = 0; t < kTips; ++t) {
         const Tip& tip = kTipsShown[t];
-        engine::Node* node = (farm->*tip.node)();
-        const bool shown = node && node->isVisible();
+        const bool shown = tipShown(farm, tip);
         if (shown && !answered_[t] && first < 0) first = t;
         if (!shown && !answered_[t] && !toldHidden_) {
             say("hub: tip on %s hidden: %s", tip.button, hiddenBecause(tip.popup).c_str());
@@ -271,8 +274,7 @@ bool HubPlayer::tipsWait(FarmUI* farm, BaseUI* top) {
         // The guide's overlay takes every touch: the tips are left for this visit.
         bool left = false;
         for (int t = 0; t < kTips; ++t) {
-            engine::Node* node = (farm->*kTipsShown[t].node)();
-            if (!answered_[t] && node && node->isVisible()) left = true;
+            if (!answered_[t] && tipShown(farm, kTipsShown[t])) left = true;
             answered_[t] = true;
         }
         if (left) say("hub: a guide holds the screen: the hub's tips are left");
