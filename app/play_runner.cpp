@@ -131,11 +131,9 @@ class Runner {
 public:
     Runner(const Options& options, std::FILE* out, std::FILE* err) : options_(options), out_(out), err_(err) {}
     int run();
-    // A crown the hub collected in the frame that opens a screen is told before that screen.
-    void beforeShown() {
-        hub_.watchCrowns();
-        hub_.watchFlowers();
-    }
+    // A crown the hub collected, or a grant made, in the frame that opens a screen is told
+    // before that screen.
+    void beforeShown(int flag) { hub_.beforeShown(flag); }
 
 private:
     void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -579,6 +577,8 @@ int Runner::run() {
                      level_, storage->getUnlockLevel());
         return kBadArgs;
     }
+    // The road's player also answers the hub's tips (the lucky draw, the daily reward).
+    hub_.answerTips(options_.road);
     const int opened = openLevel();
     if (opened != kEnded) return opened;
     inLevel_ = true;
@@ -843,7 +843,7 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
     SingletonScene::setStackListener([out, &runner](const SingletonScene::StackChange& change) {
         const engine::Director* d = engine::Director::peekInstance();
         if (change.kind != SingletonScene::StackChange::Kind::Pushed) return;
-        runner.beforeShown();
+        runner.beforeShown(change.flag);
         std::fprintf(out, "glimwick: frame %llu: shows %s (%d)\n",
                      static_cast<unsigned long long>(d ? d->getTotalFrames() : 0), change.name.c_str(), change.flag);
     });

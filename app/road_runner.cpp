@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 #include <utility>
 
 #include "app/touch_player.h"
+#include "data/daily_reward.h"
 #include "data/flower.h"
 #include "data/flower_room.h"
 #include "data/guide.h"
+#include "data/item.h"
 #include "data/storage_data.h"
 #include "data/storage_types.h"
 #include "engine/director.h"
@@ -22,6 +25,7 @@
 #include "scene/singleton_scene.h"
 #include "ui/farm_ui.h"
 #include "ui/flower_node.h"
+#include "ui/hub_popups.h"
 #include "ui/map_node.h"
 #include "ui/map_ui.h"
 #include "ui/screen_tools.h"
@@ -31,23 +35,74 @@ namespace quorvane::play {
 namespace {
 
 constexpr int kCloseFrames = 90;  // a pop-up tapped on its way out is gone by then
+// A spin turns the wheel and rests on the prize before the wheel closes into the item pop-up.
+constexpr int kSpinFrames =
+    static_cast<int>((LuckyDrawUI::kTurnSeconds + LuckyDrawUI::kRestSeconds) * 60.0f) + kCloseFrames;
+// The hub draws its tips once a second: they are read once that has run since it came.
+constexpr uint64_t kTipFrames = 65;
 
-// The way out of each pop-up the hub opens: the widget a player taps, or none for one that
-// closes by itself.
+// The way out of each pop-up the hub opens: what a player taps to take what it offers, or else
+// to close it, or the back key, or nothing for one that closes by itself.
+enum class Out { Tap, BackKey, Itself };
 struct WayOut {
     UIFlag flag;
-    const char* widget;
+    Out out;
+    const char* take;    // the button that takes the offer, while it shows
+    const char* unless;  // while this shows too, the take asks for a video: closed instead
+    const char* close;   // the button that closes it untaken
+    int frames;          // how long it may take to go once tapped
 };
 constexpr WayOut kWaysOut[] = {
-    {NewItemFlag, "ConfirmBtn"},
-    {RewardBoxFlag, "ConfirmBtn"},
-    {RateFlag, "ExitBtn"},
-    {FlowerRoomFlag, "MapBtn"},
-    {FlowerSpeedFlag, "ExitBtn"},
-    {LackStarFlag, "ExitBtn"},
-    {GetItemFlag, nullptr},
-    {RequestFlag, nullptr},
+    {NewItemFlag, Out::Tap, "ConfirmBtn", nullptr, nullptr, kCloseFrames},
+    {RewardBoxFlag, Out::Tap, "ConfirmBtn", nullptr, nullptr, kCloseFrames},
+    {RateFlag, Out::Tap, nullptr, nullptr, "ExitBtn", kCloseFrames},
+    {DailyRewardFlag, Out::Tap, "GetBtn", nullptr, "ExitBtn", kCloseFrames},
+    {LuckyDrawFlag, Out::Tap, "SpinBtn", "VideoTip", "ExitBtn", kSpinFrames},
+    {ShopFlag, Out::Tap, nullptr, nullptr, "ExitBtn", kCloseFrames},
+    {StarterPackFlag, Out::Tap, nullptr, nullptr, "ExitBtn", kCloseFrames},
+    {SpecialPackFlag, Out::Tap, nullptr, nullptr, "ExitBtn", kCloseFrames},
+    {FlowerRoomFlag, Out::Tap, "MapBtn", nullptr, nullptr, kCloseFrames},
+    {FlowerSpeedFlag, Out::Tap, nullptr, nullptr, "ExitBtn", kCloseFrames},
+    {LackStarFlag, Out::Tap, nullptr, nullptr, "ExitBtn", kCloseFrames},
+    {StarRewardFlag, Out::BackKey, nullptr, nullptr, nullptr, kCloseFrames},
+    {GetItemFlag, Out::Itself, nullptr, nullptr, nullptr, 0},
+    {RequestFlag, Out::Itself, nullptr, nullptr, nullptr, 0},
 };
+constexpr WayOut kUnknownWay = {NoneFlag, Out::BackKey, nullptr, nullptr, nullptr, kCloseFrames};
+
+// The hub's tips, each the marker inside the button that opens its pop-up.
+struct Tip {
+    const char* button;
+    UIFlag popup;
+};
+constexpr Tip kTipsShown[] = {
+    {"DailyBtn", DailyRewardFlag},
+    {"LotteryBtn", LuckyDrawFlag},
+};
+static_assert(std::size(kTipsShown) == HubPlayer::kTips);
+
+bool tipShown(const FarmUI* farm, const Tip& tip) {
+    const engine::Node* node = tip.popup == DailyRewardFlag ? farm->getDailyTip() : farm->getLotteryTip();
+    return node && node->isVisible();
+}
+
+// Why a tip is not shown, as the records have it.
+std::string hiddenBecause(UIFlag popup) {
+    StorageData* storage = StorageData::getInstance();
+    if (popup == DailyRewardFlag) {
+        const int state = storage->getDailyReward()->state;
+        if (state == StateLocked) {
+            return "the daily reward is locked until level " + std::to_string(StorageData::kDailyUnlockLevel);
+        }
+        return state == StateTaken ? "today's daily reward is taken" : "no daily reward to take";
+    }
+    return storage->getLuckyDraw()->state == StateRunning ? "the lucky draw cools down" : "no lucky draw now";
+}
+
+bool shows(engine::Node* root, const char* name) {
+    engine::Node* node = name && root ? root->findChildByNameDepthFirst(name) : nullptr;
+    return node && node->isVisible();
+}
 
 bool crownWaits(int level) {
     const int state = StorageData::getInstance()->getLevel(level).state;
@@ -234,31 +289,122 @@ void HubPlayer::watchCrowns() {
     }
 }
 
+void HubPlayer::beforeShown(int flag) {
+    watchCrowns();
+    watchFlowers();
+    noteGrants();
+    if (flag != FarmFlag) return;
+    for (bool& answered : answered_) answered = false;
+    toldHidden_ = false;
+    visitFrame_ = engine::Director::getInstance()->getTotalFrames();
+}
+
+void HubPlayer::noteGrants() {
+    if (!taking_) return;
+    const std::vector<Item>& items = GameManager::getInstance()->getItems();
+    // Emptied meanwhile (an item pop-up took them): all it holds now is new.
+    if (items.size() < itemsSeen_) itemsSeen_ = 0;
+    for (size_t i = itemsSeen_; i < items.size(); ++i) {
+        grants_.push_back(items[i].id + " " + std::to_string(items[i].amount));
+    }
+    itemsSeen_ = items.size();
+}
+
 bool HubPlayer::takeWayOut(BaseUI* popup) {
-    const WayOut* way = nullptr;
+    const WayOut* way = &kUnknownWay;
     for (const WayOut& candidate : kWaysOut) {
         if (candidate.flag == popup->getUIFlag()) way = &candidate;
     }
-    if (way && !way->widget) return false;  // it closes by itself
+    if (way->out == Out::Itself) return false;
     const std::string name = popup->getName();
     const int flag = popup->getUIFlag();
-    if (way) {
+    for (int t = 0; t < kTips; ++t) {
+        if (kTipsShown[t].popup == flag) answered_[t] = true;  // its tip is answered by it
+    }
+    const bool video = shows(popup, way->unless);
+    const bool take = way->take && shows(popup, way->take) && !video;
+    std::string how = "taken";
+    if (way->out == Out::Tap) {
+        const char* button = take ? way->take : way->close;
         // A button still growing in may not take the tap yet: it is tried again.
-        if (!player_.tapWidget(popup, way->widget)) return false;
+        if (!button) return false;
+        GameManager* game = GameManager::getInstance();
+        taking_ = take;
+        itemsSeen_ = game->getItems().size();
+        grants_.clear();
+        if (!player_.tapWidget(popup, button)) {
+            taking_ = false;
+            return false;
+        }
+        if (!take) {
+            how = std::string("closed with ") + button;
+            if (video) {
+                how += std::string(": ") + way->take + " asks for a video";
+            } else if (way->take) {
+                how += std::string(": no ") + way->take;
+            }
+        }
     } else {
         engine::Director* director = engine::Director::getInstance();
         director->queueKey(engine::KeyCode::Back, true);
         director->queueKey(engine::KeyCode::Back, false);
         hooks_.step();
+        how = "closed with the back key";
     }
     popup->retain();
-    const bool gone = waitFor([popup] { return popup->getParent() == nullptr; }, kCloseFrames);
+    const bool gone = waitFor([popup] { return popup->getParent() == nullptr; }, way->frames);
     popup->release();
-    if (gone) {
-        say("%s: pop-up %s (%d) %s", home_ == MapFlag ? "map" : "hub", name.c_str(), flag,
-            way ? "taken" : "closed with the back key");
+    noteGrants();
+    taking_ = false;
+    if (!grants_.empty()) {
+        how += ":";
+        for (size_t i = 0; i < grants_.size(); ++i) how += (i ? ", " : " ") + grants_[i];
     }
+    if (gone) say("%s: pop-up %s (%d) %s", home_ == MapFlag ? "map" : "hub", name.c_str(), flag, how.c_str());
     return gone;
+}
+
+int HubPlayer::shownTip(FarmUI* farm) {
+    int first = -1;
+    for (int t = 0; t < kTips; ++t) {
+        const Tip& tip = kTipsShown[t];
+        const bool shown = tipShown(farm, tip);
+        if (shown && !answered_[t] && first < 0) first = t;
+        if (!shown && !answered_[t] && !toldHidden_) {
+            say("hub: tip on %s hidden: %s", tip.button, hiddenBecause(tip.popup).c_str());
+        }
+    }
+    toldHidden_ = true;
+    return first;
+}
+
+bool HubPlayer::tipsWait(FarmUI* farm, BaseUI* top) {
+    if (!tips_) return false;
+    if (engine::Director::getInstance()->getTotalFrames() < visitFrame_ + kTipFrames) return true;
+    if (GuideManager::getInstance()->isGuiding(-1)) {
+        // The guide's overlay takes every touch: the tips are left for this visit.
+        bool left = false;
+        for (int t = 0; t < kTips; ++t) {
+            if (!answered_[t] && tipShown(farm, kTipsShown[t])) left = true;
+            answered_[t] = true;
+        }
+        if (left) say("hub: a guide holds the screen: the hub's tips are left");
+        return false;
+    }
+    const int tip = shownTip(farm);
+    if (tip < 0) return false;
+    if (top != farm) {
+        // The tips lie under the start screen the queue opened: a player closes it first.
+        if (leaveStartScreen(top)) return true;
+        for (bool& answered : answered_) answered = true;
+        say("hub: the start screen of level %d stays over the hub's tips", startLevel(top));
+        return false;
+    }
+    const char* button = kTipsShown[tip].button;
+    answered_[tip] = true;
+    say("hub: tip on %s shown: tapped", button);
+    if (!player_.tapWidget(farm, button)) say("hub: %s takes no tap", button);
+    return true;
 }
 
 bool HubPlayer::isIdle() {
@@ -303,18 +449,19 @@ HubPlayer::Rest HubPlayer::settle() {
             if ((!guide || guide->id == FarmUI::kFlowerGuide) && hooks_.followGuide && hooks_.followGuide()) {
                 return false;
             }
+            FarmUI* farm = hub();  // null while the map is the home
             if (top == place) {
-                FarmUI* farm = hub();
                 if (farm && farm->isTouchAvailable() && farm->getMapState() == FarmUI::PlantWaiting) {
                     plant(farm);
                     return false;
                 }
-                if (farm && isIdle() && harvest(farm)) return false;
+                if (farm && isIdle() && (harvest(farm) || tipsWait(farm, top))) return false;
                 if (isHomeIdle()) rest = Rest::Idle;
                 return rest == Rest::Idle;
             }
             if (!top->isTouchAvailable()) return false;
             if (top->getUIFlag() == LevelFlag) {
+                if (farm && tipsWait(farm, top)) return false;
                 rest = Rest::StartScreen;
                 return true;
             }
@@ -348,17 +495,22 @@ HubPlayer::Rest HubPlayer::settle() {
     return rest;
 }
 
+bool HubPlayer::leaveStartScreen(BaseUI* screen) {
+    const int level = startLevel(screen);
+    if (!level) return false;
+    // Exit is refused while the screen's own guide holds it: the screen then stays.
+    screen->retain();
+    const bool gone = player_.tapWidget(screen, "ExitBtn") &&
+                      waitFor([screen] { return screen->getParent() == nullptr; }, kCloseFrames);
+    screen->release();
+    if (gone) say("%s: the start screen of level %d closed with Exit", home_ == MapFlag ? "map" : "hub", level);
+    return gone;
+}
+
 HubPlayer::Rest HubPlayer::closeStartScreen() {
     BaseUI* top = SceneManager::getInstance()->getTopUI();
-    const int level = startLevel(top);
-    if (!level) return Rest::Stuck;
-    // Exit is refused while the screen's own guide holds it: the screen then stays.
-    top->retain();
-    const bool gone =
-        player_.tapWidget(top, "ExitBtn") && waitFor([top] { return top->getParent() == nullptr; }, kCloseFrames);
-    top->release();
-    if (!gone) return Rest::StartScreen;
-    say("%s: the start screen of level %d closed with Exit", home_ == MapFlag ? "map" : "hub", level);
+    if (!startLevel(top)) return Rest::Stuck;
+    if (!leaveStartScreen(top)) return Rest::StartScreen;
     return settle();
 }
 

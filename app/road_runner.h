@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,10 +23,12 @@ class TouchPlayer;
 // its crowns being collected (on the map also the stars that pop and where the head icon and
 // the islands stand) and, on the hub, its flowers planted, grown, upgraded and harvested; it
 // plants the flower the hub waits for and harvests the gold that is ready, follows the flower
-// tutorial, takes each pop-up's way out (a small table of the buttons that close them), waits
-// until the home rests, and opens a level's start screen: on the hub through its Start button
-// or, for another level, as a level button of the map would; on the map through the level's
-// button, dragging the map until the button is in view.
+// tutorial, takes each pop-up's way out (a small table of the buttons that take or close them,
+// with what each take granted), waits until the home rests, and opens a level's start screen:
+// on the hub through its Start button or, for another level, as a level button of the map
+// would; on the map through the level's button, dragging the map until the button is in view.
+// On the road it also answers the hub's tips once a visit: the button of a tip shown is tapped
+// and its pop-up taken.
 class HubPlayer {
 public:
     struct Hooks {
@@ -37,6 +41,7 @@ public:
     };
     // The longest the home may take to come to rest, a pop-up to close or a screen to open.
     static constexpr int kWaitFrames = 60 * 120;
+    static constexpr int kTips = 2;  // the daily reward's and the lucky draw's
 
     enum class Rest {
         Idle,         // the home takes touches with nothing animating and nothing queued
@@ -84,10 +89,25 @@ public:
     // Reports what changed in the flower records since the last look: a flower planted, the
     // stars it grew (once the growth is over or its level is full), its upgrades.
     void watchFlowers();
+    // Told before a screen is pushed: crowns collected and grants made by then are noted before
+    // the screen (the item pop-up takes the grants as it enters); the hub's push starts a visit.
+    void beforeShown(int flag);
+    // The road's player taps the lottery and daily buttons while their tips show, once a visit.
+    void answerTips(bool on) { tips_ = on; }
 
 private:
     // Taps the pop-up's way out and waits for it to go; false when it cannot be taken now.
     bool takeWayOut(BaseUI* popup);
+    // The start screen's Exit, and the wait for it to go; false when it stays.
+    bool leaveStartScreen(BaseUI* screen);
+    // While the road answers tips: true when the hub is not to be left yet, because its tips
+    // have not been drawn since it came, or because the start screen over it hides a tip not
+    // answered (it is closed) or a tip shown on the idle hub was just tapped.
+    bool tipsWait(FarmUI* farm, BaseUI* top);
+    // The first tip shown and not answered on this visit, -1 none; the hidden ones are told once.
+    int shownTip(FarmUI* farm);
+    // Grants made since the take began, as the item pop-up will show them.
+    void noteGrants();
     bool waitFor(const std::function<bool()>& done, int frames);
     // Taps the plant button of the flower the hub waits for; false when it cannot be tapped now.
     bool plant(FarmUI* farm);
@@ -121,6 +141,13 @@ private:
     Stars stars_;
     bool starsPending_ = false;
     bool restReported_ = false;  // the head icon and the islands, once a visit
+    bool tips_ = false;
+    bool answered_[kTips] = {};  // on this visit: tapped, or its pop-up came up by itself
+    bool toldHidden_ = false;
+    uint64_t visitFrame_ = 0;   // the frame the hub was pushed
+    bool taking_ = false;       // a take's tap is on its way: its grants are collected
+    size_t itemsSeen_ = 0;      // of the game manager's granted item list
+    std::vector<std::string> grants_;
 };
 
 }  // namespace quorvane::play

@@ -1,20 +1,33 @@
 // `glimwick play --road`: a sitting's levels one after another through the farm hub (or, with
 // `--home map`, the island map), and `--from-start`, which opens a level's start screen over it.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/play_runner.h"
+#include "app/road_runner.h"
+#include "app/touch_player.h"
+#include "core/date_time.h"
+#include "data/daily_reward.h"
+#include "data/guide.h"
+#include "data/item.h"
 #include "data/storage_data.h"
+#include "data/storage_types.h"
+#include "engine/host_call.h"
 #include "engine/file_utils.h"
 #include "engine/settings_store.h"
 #include "scene/scene_manager.h"
+#include "scene/singleton_scene.h"
 #include "tests/support/app_fixture.h"
+#include "ui/farm_ui.h"
+#include "ui/success_ui.h"
 
 namespace quorvane::test {
 namespace {
@@ -347,6 +360,8 @@ TEST_F(Road, OnTheMapLostLevelsComeBackToItsButtonsAndAReplayOpensFromItsButton)
 TEST_F(Road, WonAndLostLevelsGoThroughTheHubsCrownPopUpsAndStartButton) {
     addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/ui_screens/fixtures/hub_road");
     ASSERT_NO_FATAL_FAILURE(nextToWin(10));
+    // The wheel cools down all along: its tip does not lead the road off the start screens.
+    changeSave([](StorageData* storage) { storage->resetLuckyDrawTimer(StateRunning, DateTime::SystemTime()); });
     play::Options options;
     options.road = true;
     options.fromTitle = true;
@@ -404,6 +419,171 @@ TEST_F(Road, FromTheStartScreenGoesThroughTheHub) {
     ASSERT_EQ(run(options), play::kEnded) << printed << errors;
     expectInOrder({"shows FarmUI (6)", "hub: Start for level 10", "shows LevelUI (15)",
                    "play on the start screen of level 10", "ends on SuccessUI (11)"});
+}
+
+
+// The hub's store pop-ups on the road. A new player's first visit: the daily reward is locked
+// until level 18, so its tip stays hidden; the lucky draw is free, so its tip shows: the start
+// screen the queue opened is closed, the lottery button tapped and the wheel spun, and its prize
+// is printed as the item pop-up takes it and is on disk. On the next visit the wheel asks for a
+// video: it is closed.
+TEST_F(Road, ANewPlayersFirstHubVisitSpinsTheFreeLuckyDrawThroughItsTipAndLeavesTheLockedDailyReward) {
+    play::Options options;
+    std::string error;
+    ASSERT_TRUE(parse({"--road", "--levels", "2"}, options, error)) << error;
+    ASSERT_EQ(run(options), play::kEnded) << printed << errors;
+    expectInOrder({"result: ", "shows FarmUI (6)",
+                   "hub: tip on DailyBtn hidden: the daily reward is locked until level 18",
+                   "hub: tip on LotteryBtn shown: tapped", "shows LuckyDrawUI (31)", "shows GetItemUI (19)",
+                   "hub: pop-up LuckyDrawUI (31) taken: Gold 100", "hub idle: highest level 2",
+                   "play on the start screen of level 2", "result: ", "shows FarmUI (6)",
+                   "hub: tip on DailyBtn hidden: the daily reward is locked until level 18",
+                   "hub: tip on LotteryBtn shown: tapped", "shows LuckyDrawUI (31)",
+                   "hub: pop-up LuckyDrawUI (31) closed with ExitBtn: SpinBtn asks for a video", "hub idle: ",
+                   "ends on FarmUI (6): 2 levels played"});
+    EXPECT_EQ(count("hub: pop-up LuckyDrawUI (31) taken"), 1u) << printed;
+    EXPECT_EQ(count("shows DailyRewardUI"), 0u) << printed;
+    // Level 1 is won and its Next sets the level start screen in the queue; the tip lies under it.
+    if (printed.find("result: won") < printed.find("shows FarmUI (6)")) {
+        expectInOrder({"shows FarmUI (6)", "shows LevelUI (15)", "hub: the start screen of level 2 closed with Exit",
+                       "hub: tip on LotteryBtn shown: tapped", "hub: Start for level 2"});
+    }
+
+    // The free spin is used up on disk (ready for a video, cooling from the spin on), and the
+    // prize with it: the gold is a fresh save's, the level's stars' and the wheel's.
+    int stars = 0;
+    for (size_t at = printed.find("result: won, "); at != std::string::npos;
+         at = printed.find("result: won, ", at + 1)) {
+        stars += std::atoi(printed.c_str() + at + std::strlen("result: won, "));
+    }
+    rapidjson::Document wheel;
+    wheel.Parse(testsupport::onDisk(save + engine::SettingsStore::kFileName, "lucky_draw").c_str());
+    ASSERT_TRUE(wheel.IsObject()) << testsupport::onDisk(save + engine::SettingsStore::kFileName, "lucky_draw");
+    EXPECT_EQ(wheel["state"].GetInt(), StateReady);
+    EXPECT_EQ(wheel["end"].GetDouble() - wheel["current"].GetDouble(), 240.0);
+    int gold = 0;
+    changeSave([&gold](StorageData* storage) { gold = storage->getItem(Gold)->amount; });
+    const std::string used = save;
+    save = root + "road-fresh/";
+    ASSERT_NO_FATAL_FAILURE(freshSave());
+    int freshGold = 0;
+    changeSave([&freshGold](StorageData* storage) { freshGold = storage->getItem(Gold)->amount; });
+    std::system(("rm -rf '" + save + "'").c_str());
+    save = used;
+    EXPECT_EQ(gold, freshGold + stars * SuccessUI::kGoldPerStar + 100) << printed;
+}
+
+// The daily reward on the first visit its unlock allows: a save whose next level is 18 (its own
+// level 18 is lost with one shot, so that no star brings gold). The queue opens the daily reward,
+// whose Get grants today's gift once: on the next visit its tip is hidden, and the gold on disk
+// holds the gift once and the wheel's prize once.
+TEST_F(Road, TheDailyRewardIsTakenWithGetOnTheFirstVisitItsUnlockAllowsAndGrantsOnce) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/app/fixtures/store_road");
+    ASSERT_NO_FATAL_FAILURE(nextToWin(18));
+    int before = 0;
+    changeSave([&before](StorageData* storage) {
+        EXPECT_EQ(storage->getDailyReward()->state, StateAvailable);
+        EXPECT_EQ(storage->getDailyReward()->day, 0);
+        before = storage->getItem(Gold)->amount;
+    });
+    play::Options options;
+    options.road = true;
+    options.fromTitle = true;
+    options.levels = 2;
+    options.script = {play::ScriptStep{}};
+    options.maxFrames = 20000;
+    ASSERT_EQ(run(options), play::kEnded) << printed << errors;
+    // The queue opens the wheel next as the calendar leaves, over the gift's item pop-up.
+    expectInOrder({"shows FarmUI (6)", "shows DailyRewardUI (34)", "shows GetItemUI (19)", "shows LuckyDrawUI (31)",
+                   "hub: pop-up DailyRewardUI (34) taken: Gold 100", "shows GetItemUI (19)",
+                   "hub: pop-up LuckyDrawUI (31) taken: Gold 100", "hub idle: highest level 18",
+                   "hub: Start for level 18", "result: lost", "shows FarmUI (6)",
+                   "hub: tip on DailyBtn hidden: today's daily reward is taken",
+                   "hub: pop-up LuckyDrawUI (31) closed with ExitBtn: SpinBtn asks for a video",
+                   "hub: Start for level 18", "result: lost", "shows FarmUI (6)",
+                   "hub: tip on DailyBtn hidden: today's daily reward is taken", "ends on FarmUI (6)"});
+    EXPECT_EQ(count("shows DailyRewardUI (34)"), 1u) << printed;
+    EXPECT_EQ(count("hub: pop-up DailyRewardUI (34) taken"), 1u) << printed;
+    EXPECT_EQ(count("tip on DailyBtn shown"), 0u) << printed;  // the queue opened it before its tip
+    changeSave([before](StorageData* storage) {
+        EXPECT_EQ(storage->getDailyReward()->state, StateTaken);
+        EXPECT_EQ(storage->getDailyReward()->day, 0);
+        EXPECT_EQ(storage->getLuckyDraw()->state, StateReady);
+        EXPECT_EQ(storage->getItem(Gold)->amount, before + 100 + 100);
+    });
+}
+
+// The host of a test that allows purchases, and answers no for anything else.
+class PurchasesAllowed : public engine::HostReceiver {
+public:
+    bool onHostCall(const engine::HostCallInfo& call) override { return call.method == "jniCheckAllowIap"; }
+};
+
+// Purchases allowed, level 22 reached: the hub's own pop-ups and the ones its buttons open are
+// taken or closed by the hub player's ways out: the starter offer the queue opens, the shop
+// with the offer it puts over itself (the starter package while it runs, the special package
+// once it is bought), and the star panel, which only the back key closes.
+TEST_F(Road, TheHubPlayerClosesTheOffersTheShopWithItsOfferAndTheStarPanel) {
+    struct Case {
+        int starter;            // the starter package's state in the save
+        const char* queued;     // the offer the hub's queue opens, or null
+        const char* overShop;   // the offer the shop puts over itself
+    };
+    const Case cases[] = {
+        {StateOffer, "hub: pop-up StarterPackUI (41) closed with ExitBtn", "StarterPackUI (41) closed with ExitBtn"},
+        {StateNew, nullptr, "SpecialPackUI (42) closed with ExitBtn"},
+    };
+    PurchasesAllowed host;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.starter);
+        ASSERT_NO_FATAL_FAILURE(freshSave());
+        ASSERT_NO_FATAL_FAILURE(nextToWin(22));
+        changeSave([&c](StorageData* storage) {
+            storage->getStarterPack()->state = c.starter;
+            storage->saveStarterPack();
+            // The flower tutorial, armed since level 6, is another test's.
+            zone::Guide& flowerGuide = storage->getGuide(FarmUI::kFlowerGuide);
+            flowerGuide.state = StateDone;
+            storage->saveGuide(&flowerGuide);
+        });
+        engine::FileUtils::getInstance().setWritablePath(save);
+        engine::SettingsStore::setFilePath(save + engine::SettingsStore::kFileName);
+        engine::HostCall::setHost(&host);
+        boot();
+        std::vector<std::string> lines;
+        play::TouchPlayer player([this] { stepFrames(1); });
+        play::HubPlayer hub(player, {[this] { stepFrames(1); }, [&lines](const std::string& text) { lines.push_back(text); },
+                                     [] { return false; }, nullptr});
+        SingletonScene::setStackListener([&hub](const SingletonScene::StackChange& change) {
+            if (change.kind == SingletonScene::StackChange::Kind::Pushed) hub.beforeShown(change.flag);
+        });
+        ASSERT_TRUE(hub.reachHub());
+        const play::HubPlayer::Rest rest = hub.settle();
+        printed.clear();
+        for (const std::string& text : lines) printed += text + "\n";
+        ASSERT_EQ(rest, play::HubPlayer::Rest::Idle) << printed;
+        if (c.queued) {
+            expectInOrder({c.queued, "hub: pop-up DailyRewardUI (34) taken: Gold 100",
+                           "hub: pop-up LuckyDrawUI (31) taken: Gold 100", "hub idle: highest level 22"});
+        } else {
+            expectInOrder({"hub: pop-up DailyRewardUI (34) taken: Gold 100",
+                           "hub: pop-up LuckyDrawUI (31) taken: Gold 100", "hub idle: highest level 22"});
+            EXPECT_EQ(count("PackUI"), 0u) << printed;
+        }
+
+        lines.clear();
+        ASSERT_TRUE(player.tapWidget(play::HubPlayer::hub(), "ShopBtn"));
+        ASSERT_EQ(hub.settle(), play::HubPlayer::Rest::Idle);
+        ASSERT_TRUE(player.tapWidget(play::HubPlayer::hub(), "StarBtn"));
+        ASSERT_EQ(hub.settle(), play::HubPlayer::Rest::Idle);
+        printed.clear();
+        for (const std::string& text : lines) printed += text + "\n";
+        expectInOrder({c.overShop, "hub: pop-up ShopUI (23) closed with ExitBtn", "hub idle: ",
+                       "hub: pop-up StarUI (26) closed with the back key", "hub idle: "});
+        EXPECT_EQ(count("taken"), 0u) << printed;
+        shutdown();
+        resetAll();
+    }
 }
 
 }  // namespace
