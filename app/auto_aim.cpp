@@ -1,11 +1,14 @@
 #include "app/auto_aim.h"
 
 #include <cmath>
+#include <cstdint>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "game/bubble.h"
 #include "game/bubble_kinds.h"
+#include "game/cell_map.h"
 #include "game/devil.h"
 #include "game/game_manager.h"
 #include "game/game_model.h"
@@ -20,6 +23,46 @@ constexpr int kGoalScore = 25;
 
 Grid2D near(const Grid2D& cell, int d) { return GameManager::getInstance()->findGrid2D(cell, static_cast<ZDirection>(d), 1); }
 
+// A set of cells, flat over the box of the board's cell map (where every bubble's cell lies);
+// a cell beyond it is kept aside. Its cells in the order they came.
+class CellSet {
+public:
+    explicit CellSet(const GameModel* board) : box_(board->getAllBubbles().bounds()) {
+        if (box_.minX <= box_.maxX && box_.minY <= box_.maxY) {
+            width_ = static_cast<size_t>(box_.maxX - box_.minX + 1);
+            marks_.assign(width_ * static_cast<size_t>(box_.maxY - box_.minY + 1), 0);
+        }
+    }
+    bool count(const Grid2D& c) const {
+        if (!box_.contains(c.x, c.y)) return beyond_.count(c) != 0;
+        return marks_[index(c)] != 0;
+    }
+    // Whether the cell is new to the set.
+    bool insert(const Grid2D& c) {
+        if (!box_.contains(c.x, c.y)) {
+            if (!beyond_.insert(c).second) return false;
+        } else {
+            uint8_t& mark = marks_[index(c)];
+            if (mark) return false;
+            mark = 1;
+        }
+        cells_.push_back(c);
+        return true;
+    }
+    const std::vector<Grid2D>& cells() const { return cells_; }
+
+private:
+    size_t index(const Grid2D& c) const {
+        return static_cast<size_t>(c.y - box_.minY) * width_ + static_cast<size_t>(c.x - box_.minX);
+    }
+
+    CellBounds box_;
+    size_t width_ = 0;
+    std::vector<uint8_t> marks_;
+    std::set<Grid2D> beyond_;
+    std::vector<Grid2D> cells_;
+};
+
 // A kind that pops when a shot docks beside it.
 bool popsOnTouch(const Bubble* b) {
     const int t = b->getType();
@@ -29,28 +72,27 @@ bool popsOnTouch(const Bubble* b) {
 
 // The cells of the group a shot of `colour` docking in `cell` joins, the shot's cell first.
 std::vector<Grid2D> groupCells(const GameModel* board, const Grid2D& cell, int colour) {
-    std::vector<Grid2D> group = {cell};
-    std::set<Grid2D> seen = {cell};
-    for (size_t i = 0; i < group.size(); ++i) {
+    CellSet group(board);
+    group.insert(cell);
+    for (size_t i = 0; i < group.cells().size(); ++i) {
         for (int d = 0; d < 6; ++d) {
-            const Grid2D c = near(group[i], d);
-            if (seen.count(c)) continue;
+            const Grid2D c = near(group.cells()[i], d);
+            if (group.count(c)) continue;
             const Bubble* b = board->findBubbleFromMap(c);
             if (!b || joinColour(b) != colour) continue;
-            seen.insert(c);
-            group.push_back(c);
+            group.insert(c);
         }
     }
-    return group;
+    return group.cells();
 }
 
 // The cells joined to a holding bubble when the cells of `gone` have popped.
-std::set<Grid2D> heldCells(const GameModel* board, const std::set<Grid2D>& gone) {
-    std::set<Grid2D> held;
+CellSet heldCells(const GameModel* board, const CellSet& gone) {
+    CellSet held(board);
     std::vector<Grid2D> todo;
     for (const Bubble* b : board->getLinkBubbles()) {
         if (!b || gone.count(b->getGrid2D())) continue;
-        if (held.insert(b->getGrid2D()).second) todo.push_back(b->getGrid2D());
+        if (held.insert(b->getGrid2D())) todo.push_back(b->getGrid2D());
     }
     while (!todo.empty()) {
         const Grid2D c = todo.back();
@@ -67,10 +109,10 @@ std::set<Grid2D> heldCells(const GameModel* board, const std::set<Grid2D>& gone)
 
 // What the board lets fall once `gone` has popped: the bubbles held before and no longer, and
 // the goals among them (kittens and grandpa cats).
-void countFalls(const GameModel* board, const std::set<Grid2D>& gone, int& falls, int& goals) {
-    const std::set<Grid2D> before = heldCells(board, {});
-    const std::set<Grid2D> after = heldCells(board, gone);
-    for (const Grid2D& cell : before) {
+void countFalls(const GameModel* board, const CellSet& gone, int& falls, int& goals) {
+    const CellSet before = heldCells(board, CellSet(board));
+    const CellSet after = heldCells(board, gone);
+    for (const Grid2D& cell : before.cells()) {
         if (after.count(cell) || gone.count(cell)) continue;
         const Bubble* b = board->findBubbleFromMap(cell);
         if (!b) continue;
@@ -132,13 +174,14 @@ int aimScore(const GameModel* board, const Grid2D& cell, int colour, int after) 
     const int joined = static_cast<int>(group.size()) - 1;
     const int needed = virus ? 5 : 3;
     if (joined + 1 >= needed) {
-        std::set<Grid2D> gone(group.begin() + 1, group.end());
+        CellSet gone(board);
+        for (size_t i = 1; i < group.size(); ++i) gone.insert(group[i]);
         int falls = 0;
         int goals = 0;
         countFalls(board, gone, falls, goals);
         int topRow = 0;
-        for (const Grid2D& c : gone) topRow += c.y == 0 ? 1 : 0;
-        for (const Grid2D& c : gone) {
+        for (const Grid2D& c : gone.cells()) topRow += c.y == 0 ? 1 : 0;
+        for (const Grid2D& c : gone.cells()) {
             const Bubble* b = board->findBubbleFromMap(c);
             if (b && b->isKitten()) ++goals;
         }
@@ -180,8 +223,21 @@ float bestAim(const GameModel* board, const std::vector<AimCell>& sweep, int col
               float fallback) {
     float best = fallback;
     float bestSteep = 1e9f;
+    // Neighbouring aims of a sweep mostly mark the same cell: each cell is rated once.
+    std::vector<std::pair<Grid2D, int>> rated;
+    rated.reserve(sweep.size());
     for (const AimCell& aim : sweep) {
-        const int score = aimScore(board, aim.cell, colour, after);
+        int score = -1;
+        for (const auto& [cell, worth] : rated) {
+            if (cell == aim.cell) {
+                score = worth;
+                break;
+            }
+        }
+        if (score < 0) {
+            score = aimScore(board, aim.cell, colour, after);
+            rated.emplace_back(aim.cell, score);
+        }
         const float steep = std::fabs(aim.degrees - 90.0f);
         if (score > bestScore || (score == bestScore && steep < bestSteep)) {
             bestScore = score;

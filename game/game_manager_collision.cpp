@@ -22,6 +22,29 @@ const std::vector<Bubble*>& noBubbles() {
     return none;
 }
 
+// The sector of 30 degrees (0 for [0, 30), up to 11 for [330, 360)) that the direction (x, y)
+// points into, or -1 when it lies within about 0.01 degrees of a sector's edge (or is no
+// direction at all). Away from the edges it is the sector of the angle atan2 gives in degrees,
+// whatever that angle's rounding (far below a thousandth of a degree), also after 30 degrees
+// are added or taken away; near an edge only the angle itself can tell.
+int sectorOf30(float x, float y) {
+    constexpr float kCos30 = 0.8660254f;
+    constexpr float kNearEdge = 1.745e-4f;  // sin(0.01 degrees)
+    const float ax = std::fabs(x);
+    const float ay = std::fabs(y);
+    // The distances to the edges of the quarter (x, y) folds into, times the length of (x, y).
+    const float above30 = ay * kCos30 - ax * 0.5f;
+    const float above60 = ay * 0.5f - ax * kCos30;
+    const float nearest = std::min(std::min(ax, ay), std::min(std::fabs(above30), std::fabs(above60)));
+    if (!(nearest * nearest > kNearEdge * kNearEdge * (ax * ax + ay * ay))) return -1;
+    const int within = (above30 > 0.0f) + (above60 > 0.0f);  // 0 to 2 in the folded quarter
+    if (x > 0.0f) return y > 0.0f ? within : 11 - within;
+    return y > 0.0f ? 5 - within : 6 + within;
+}
+
+// The neighbour direction of each sector of 30 degrees, as directionOfDegrees gives it.
+constexpr int kSectorDirection[12] = {3, 2, 2, 1, 1, 0, 0, 5, 5, 4, 4, 3};
+
 }  // namespace
 
 // --- the moving shot ----------------------------------------------------------------------
@@ -137,7 +160,9 @@ struct GameManager::SnapFrame {
     engine::Affine boardToWorld;
     engine::Vec2 shot;   // the shot's world centre
     float back = 0.0f;   // the shot's direction turned round, in degrees
+    int backDirection = 0;  // its neighbour direction
     float turn = 0.0f;   // the board's rotation, in degrees
+    bool turning = false;  // a turning board: every cell lies on it
 };
 
 GameManager::SnapFrame GameManager::snapFrame(const Bubble* shot) const {
@@ -154,6 +179,8 @@ GameManager::SnapFrame GameManager::snapFrame(const Bubble* shot) const {
     }
     frame.turn = frame.board ? frame.board->getRotation() : 0.0f;
     frame.back = formatDegrees360(shot->getMoveRadian() * kRadToDeg + 180.0f);
+    frame.backDirection = static_cast<int>(directionOfDegrees(frame.back));
+    frame.turning = isSpriteLevel();
     return frame;
 }
 
@@ -170,14 +197,32 @@ void GameManager::appendCandidates(const SnapFrame& frame, const Bubble* hit, st
     } else if (parent) {
         at = parent->getNodeToWorldTransform().apply(at);
     }
-    // The hit angle is measured in the board's own frame, so the board's turn is added; the
-    // angle is taken even when the two only just touch.
-    const float h = formatDegrees360(std::atan2(frame.shot.y - at.y, frame.shot.x - at.x) * kRadToDeg + frame.turn);
-    const float angles[4] = {h, frame.back, h + 30.0f, h - 30.0f};
-    for (float angle : angles) {
-        // findGrid2DByDegrees of one step.
-        const Grid2D next = neighbourCell(cell, static_cast<int>(directionOfDegrees(angle)));
-        if (isValidOnBoard(next) && isFreeOrBreakable(next)) candidates.push_back(next);
+    // The hit angle h is measured in the board's own frame, so the board's turn is added; the
+    // angle is taken even when the two only just touch. The cells lie one step from the hit in
+    // the directions of h, of the way back, and of h + 30 and h - 30 degrees: only h's sector of
+    // 30 degrees matters, which an unturned board reads off the offset without the angle.
+    const float dy = frame.shot.y - at.y;
+    const float dx = frame.shot.x - at.x;
+    const int sector = frame.turn == 0.0f ? sectorOf30(dx, dy) : -1;
+    int directions[4];
+    if (sector >= 0) {
+        directions[0] = kSectorDirection[sector];
+        directions[2] = kSectorDirection[(sector + 1) % 12];
+        directions[3] = kSectorDirection[(sector + 11) % 12];
+    } else {
+        const float h = formatDegrees360(std::atan2(dy, dx) * kRadToDeg + frame.turn);
+        directions[0] = static_cast<int>(directionOfDegrees(h));
+        directions[2] = static_cast<int>(directionOfDegrees(h + 30.0f));
+        directions[3] = static_cast<int>(directionOfDegrees(h - 30.0f));
+    }
+    directions[1] = frame.backDirection;
+    for (int direction : directions) {
+        // findGrid2DByDegrees of one step, on the board (every cell of a turning one) and free
+        // or breakable.
+        const Grid2D next = neighbourCell(cell, direction);
+        if (!frame.turning && isInvalid(next)) continue;
+        const Bubble* there = gameModel_ ? gameModel_->findBubbleFromMap(next) : nullptr;
+        if (!there || there->isBreakable()) candidates.push_back(next);
     }
 }
 

@@ -67,6 +67,8 @@ inline float degreesWithinTurn(float degrees) {
         const float a = degrees + 360.0f;
         return a >= 360.0f ? a - 360.0f : a;
     }
+    // Within the next turn the difference is exact, as fmod's answer is.
+    if (degrees >= 360.0f && degrees < 720.0f) return degrees - 360.0f;
     // fmod is exact, so this equals "whole turns off the integer part, fraction kept", and it
     // stays defined for angles beyond the range of an int.
     float a = std::fmod(degrees, 360.0f);

@@ -190,7 +190,9 @@ void AdsManager::onVideoTimeout(uint64_t serial) {
     // as gone by it.
     engine::RefCounted* owner = ownerThere ? videoOwner_.get() : nullptr;
     if (owner) owner->retain();
+    timeoutAnswer_ = true;
     onVideoCallback(kVideoFailed);
+    timeoutAnswer_ = false;
     // A screen that asked again in its callback takes the next answer.
     if (!videoCallback_ && ownerThere) {
         lateCallback_ = std::move(callback);

@@ -104,6 +104,10 @@ public:
     const std::string& getPlacement() const { return placement_; }
     // Whether a video that timed out may still be answered as earned.
     bool isLateVideoAwaited() const { return static_cast<bool>(lateCallback_); }
+    // Whether the answer being delivered is the bridge's own "failed" at its timeout rather
+    // than the host's: no video was refused, and an "earned" for it may still reach the same
+    // callback later.
+    bool isTimeoutAnswer() const { return timeoutAnswer_; }
 
     virtual int getInterstitialAmount() const { return interstitialAmount_; }
     virtual void setInterstitialAmount(int value) { interstitialAmount_ = value; }
@@ -136,6 +140,7 @@ private:
     std::string latePlacement_;
     std::function<void(int)> lateCallback_;
     CallbackOwner lateOwner_;
+    bool timeoutAnswer_ = false;  // while the timeout's "failed" is delivered
     std::function<void(int)> interstitialCallback_;
     int reviveThreshold_ = 2;
     int goldThreshold_ = 0;

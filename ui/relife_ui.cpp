@@ -34,17 +34,15 @@ void RelifeUI::initWidgets() {
     const std::string type = StorageData::getInstance()->getLevel(game->getCurrentLevel()).type;
     UITool::loadImageView(screens::findNode(fx, "TagetIcon", kRelife), "TargetIcon" + type + ".png", false,
                           engine::ui::PictureSource::SpriteFrame);
-    engine::Node* video = screens::findNode(infoPanel, "VideoBtn", kRelife);
     engine::Node* gold = screens::findNode(infoPanel, "PlayOnBtn", kRelife);
     if (AdsManager::getInstance()->isReviveFree()) {
-        if (video) {
+        if (engine::Node* video = screens::findNode(infoPanel, "VideoBtn", kRelife)) {
             UITool::playJellyEffectA(video, 1.0f, 0.05f);
             video->setVisible(true);
         }
         if (gold) gold->setPosition(engine::Vec2(190.0f, 150.0f));
     } else {
-        if (video) video->setVisible(false);
-        if (gold) gold->setPosition(engine::Vec2(330.0f, 150.0f));
+        hideVideo();
     }
     if (gold) {
         UITool::playJellyEffectA(gold, 1.3f, 0.05f);
@@ -77,11 +75,24 @@ void RelifeUI::onTEnd(engine::ui::Widget* widget) {
             [this](int result) {
                 if (result == AdsManager::kVideoEarned) {
                     doRevive(true, kVideoShots);
+                } else if (AdsManager::getInstance()->isTimeoutAnswer()) {
+                    // The host never answered: no video was refused, so the level does not fail
+                    // for it. The offer stands as one without a free revive (the bridge's count
+                    // starts again); an "earned" that still comes for this video revives.
+                    hideVideo();
+                    setUIState(ReadyState);
                 } else {
                     doRevive(false, 0);
                 }
             },
             nullptr);  // a revive is for the level on screen; with the offer gone there is none
+    }
+}
+
+void RelifeUI::hideVideo() {
+    if (engine::Node* video = screens::findNode(infoPanel, "VideoBtn", kRelife)) video->setVisible(false);
+    if (engine::Node* gold = screens::findNode(infoPanel, "PlayOnBtn", kRelife)) {
+        gold->setPosition(engine::Vec2(330.0f, 150.0f));
     }
 }
 

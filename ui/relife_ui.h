@@ -8,7 +8,10 @@ namespace quorvane {
 
 // The revive offer (13), shown when a level runs out of shots before its goal: 8 more shots
 // for gold (200, then 100 more for each revive of the attempt), or 4 for a rewarded video once
-// the advertising bridge allows a free revive. Closing it without a revive fails the level.
+// the advertising bridge allows a free revive. Closing it without a revive fails the level, and
+// so does a video the host answers as not earned; a video the host leaves unanswered until the
+// bridge's timeout leaves the offer standing, and its "earned", should it still come while the
+// offer stands, revives.
 class RelifeUI : public BaseUI {
 public:
     static constexpr int kBaseCost = 200;
@@ -29,6 +32,9 @@ public:
     RelifeUI() = default;
 
 private:
+    // The video button hidden and the gold button alone in the middle, as without a free revive.
+    void hideVideo();
+
     int cost_ = kBaseCost;
     bool decided_ = false;
 };

@@ -144,6 +144,39 @@ TEST_F(Collision, AShotFromBelowOffersTheCellsInThePartsOrder) {
     EXPECT_EQ(shot->getGrid2D(), Grid2D(5, 5));
 }
 
+// Snapping on an unturned board reads the sector of 30 degrees the hit angle falls into from the
+// offset between the two centres; it must offer the cells the angle itself gives, in the same
+// order, all round the hit and on either side of each sector's edge.
+TEST_F(Collision, TheCellsOfferedAreThoseOfTheHitAngleAllRoundAndAtEachSectorsEdge) {
+    Bubble* hit = addBubble(Bubble::Red, 5, 4);
+    const Vec2 c = hit->getWorldPosition();
+    Bubble* shot = addShot(c, 100.0f);
+    int offered = 0;
+    for (int edge = 0; edge < 12; ++edge) {
+        for (double off : {-1e-2, -1e-4, -1e-6, 0.0, 1e-6, 1e-4, 1e-2, 15.0}) {
+            for (float distance : {30.0f, 45.0f, 46.0f}) {
+                const double a = (30.0 * edge + off) * 3.14159265358979323846 / 180.0;
+                shot->setPosition(c.x + distance * static_cast<float>(std::cos(a)),
+                                  c.y + distance * static_cast<float>(std::sin(a)));
+                // The angle as measured, and the cells one step away in its directions.
+                const Vec2 from = shot->getWorldPosition();
+                const float h = gm_->formatDegrees360(std::atan2(from.y - c.y, from.x - c.x) * 57.29578f);
+                const float back = gm_->formatDegrees360(shot->getMoveRadian() * 57.29578f + 180.0f);
+                std::vector<Grid2D> expected;
+                for (float angle : {h, back, h + 30.0f, h - 30.0f}) {
+                    const Grid2D cell = gm_->findGrid2DByDegrees(Grid2D(5, 4), angle, 1);
+                    if (!gm_->isInvalidGrid2D(cell) && !board_->findBubbleFromMap(cell)) expected.push_back(cell);
+                }
+                std::vector<Grid2D> candidates;
+                gm_->correctGrid2D(shot, hit, candidates);
+                EXPECT_EQ(candidates, expected) << "edge " << 30 * edge << " + " << off << ", h " << h;
+                offered += static_cast<int>(candidates.size());
+            }
+        }
+    }
+    EXPECT_EQ(offered, 12 * 8 * 3 * 4);
+}
+
 TEST_F(Collision, TheNearestCandidateWinsAndOnlyAStrictlyNearerOneReplacesIt) {
     Bubble* hit = addBubble(Bubble::Red, 5, 4);
     const Vec2 c = hit->getWorldPosition();
