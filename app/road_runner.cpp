@@ -324,6 +324,7 @@ bool HubPlayer::takeWayOut(BaseUI* popup) {
     const bool video = shows(popup, way->unless);
     const bool take = way->take && shows(popup, way->take) && !video;
     std::string how = "taken";
+    grants_.clear();
     if (way->out == Out::Tap) {
         const char* button = take ? way->take : way->close;
         // A button still growing in may not take the tap yet: it is tried again.
@@ -331,7 +332,6 @@ bool HubPlayer::takeWayOut(BaseUI* popup) {
         GameManager* game = GameManager::getInstance();
         taking_ = take;
         itemsSeen_ = game->getItems().size();
-        grants_.clear();
         if (!player_.tapWidget(popup, button)) {
             taking_ = false;
             return false;
