@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "engine/check_box.h"
-#include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/layout_loader.h"
 #include "engine/text.h"
-#include "engine/timeline.h"
 #include "engine/widget.h"
 #include "game/bubble_kinds.h"
 #include "tests/assets/layout_checks.h"
@@ -51,10 +49,8 @@ std::vector<LayoutCase> layoutCases() {
     return cases;
 }
 
-class EditorAssets : public ::testing::Test {
+class EditorAssets : public AssetFixture<Preload::Nothing> {
 protected:
-    void SetUp() override { engine::LayoutLoader::clearCache(); }
-    void TearDown() override { engine::Director::destroyInstance(); }
     // The layout as a screen gets it: sized to the 1080 x 1440 visible area of the desktop frame.
     static engine::Node* loadScreen(const std::string& file) {
         engine::LayoutOptions options;
@@ -72,15 +68,8 @@ protected:
 };
 
 TEST_F(EditorAssets, EveryLayoutHasItsWidgetsAndClips) {
-    for (const LayoutCase& expected : layoutCases()) {
-        SCOPED_TRACE(expected.file);
-        engine::Node* root = engine::LayoutLoader::load(expected.file);
-        ASSERT_NE(root, nullptr) << engine::LayoutLoader::lastError();
-        for (const auto& [path, kind] : expected.widgets) EXPECT_TRUE(isKind(findPath(root, path), kind)) << path;
-        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(expected.file);
-        ASSERT_NE(timeline, nullptr);
-        for (const char* clip : expected.clips) EXPECT_TRUE(timeline->hasClip(clip)) << clip;
-    }
+    for (const LayoutCase& expected : layoutCases())
+        ASSERT_NO_FATAL_FAILURE(checkLayout(expected, Pictures::Unchecked));
     EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist("res/gameBg/Bg_Animal.jpg"));
 }
 

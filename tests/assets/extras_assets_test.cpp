@@ -18,7 +18,6 @@
 #include "engine/skeletal_armature.h"
 #include "engine/skeletal_factory.h"
 #include "engine/sprite_frame.h"
-#include "engine/timeline.h"
 #include "game/girl.h"
 #include "game/magic_jar.h"
 #include "game/sprite_blur.h"
@@ -64,15 +63,7 @@ protected:
 };
 
 TEST_F(ExtrasAssets, EveryLayoutHasItsWidgetsAndClips) {
-    for (const LayoutCase& expected : kLayouts) {
-        SCOPED_TRACE(expected.file);
-        engine::Node* root = engine::LayoutLoader::load(expected.file);
-        ASSERT_NE(root, nullptr) << engine::LayoutLoader::lastError();
-        for (const auto& [path, kind] : expected.widgets) EXPECT_TRUE(isKind(findPath(root, path), kind)) << path;
-        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(expected.file);
-        ASSERT_NE(timeline, nullptr);
-        for (const char* clip : expected.clips) EXPECT_TRUE(timeline->hasClip(clip)) << clip;
-    }
+    for (const LayoutCase& expected : kLayouts) ASSERT_NO_FATAL_FAILURE(checkLayout(expected, Pictures::Unchecked));
     engine::Node* jar = engine::LayoutLoader::load(MagicJar::kPrefabFile);
     ASSERT_NE(jar, nullptr);
     EXPECT_NE(dynamic_cast<engine::ParticleSystem*>(findPath(jar, "Hot")), nullptr) << "a particle system";

@@ -8,15 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/button.h"
-#include "engine/director.h"
-#include "engine/image_view.h"
 #include "engine/layout_loader.h"
 #include "engine/particle_system.h"
-#include "engine/skeletal_armature.h"
-#include "engine/skeletal_factory.h"
-#include "engine/sprite_frame.h"
-#include "engine/timeline.h"
 #include "tests/assets/layout_checks.h"
 #include "tests/support/resource_groups.h"
 
@@ -71,27 +64,13 @@ const std::vector<LayoutCase>& layouts() {
     return cases;
 }
 
-class FlowerAssets : public ::testing::Test {
+// The skeletal data of the map group only: the flowers' armatures must be in it.
+class FlowerAssets : public AssetFixture<Preload::SheetsAndSkeletal> {
 protected:
+    const char* skeletalGroup() const override { return "map"; }
     void SetUp() override {
-        engine::LayoutLoader::clearCache();
-        table = load("data/ui_texture.json");
-        for (const std::string& sheet : testsupport::resourceEntries(table, "plist")) {
-            engine::Director::getInstance()->getSpriteFrameCache()->addSpriteFramesWithFile(sheet);
-        }
-        engine::skeletal::Factory* factory = engine::skeletal::Factory::getInstance();
-        for (const std::string& base : testsupport::resourceEntries(table, "dragonBones", "map")) {
-            factory->loadSkeletonData(base + "_ske.json");
-            factory->loadTextureAtlasData(base + "_tex.json");
-        }
+        AssetFixture::SetUp();
         room = load("data/flowerRoom.json");
-    }
-    void TearDown() override {
-        engine::Director::destroyInstance();
-        engine::skeletal::Factory::destroyInstance();
-    }
-    static bool hasFrame(const std::string& name) {
-        return engine::Director::getInstance()->getSpriteFrameCache()->getSpriteFrameByName(name) != nullptr;
     }
     // The top level of each flower of the table.
     std::vector<int> topLevels() const {
@@ -100,28 +79,11 @@ protected:
         for (const auto& entry : room["flowers"].GetArray()) out.push_back(entry["max_lvl"].GetInt());
         return out;
     }
-    rapidjson::Document table;
     rapidjson::Document room;
 };
 
 TEST_F(FlowerAssets, TheLayoutsHaveTheWidgetsClipsAndPicturesTheFlowerScreensUse) {
-    for (const LayoutCase& expected : layouts()) {
-        SCOPED_TRACE(expected.file);
-        engine::Node* root = engine::LayoutLoader::load(expected.file);
-        ASSERT_NE(root, nullptr) << engine::LayoutLoader::lastError();
-        for (const Widget& w : expected.widgets) EXPECT_TRUE(isKind(findPath(root, w.path), w.kind)) << w.path;
-        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(expected.file);
-        ASSERT_NE(timeline, nullptr);
-        for (const char* clip : expected.clips) EXPECT_TRUE(timeline->hasClip(clip)) << clip;
-        forEachNode(root, [&](engine::Node* node) {
-            std::string picture;
-            if (auto* image = dynamic_cast<engine::ui::ImageView*>(node)) picture = image->getPictureName();
-            if (auto* button = dynamic_cast<engine::ui::Button*>(node)) picture = button->getNormalPicture().name();
-            if (!picture.empty()) {
-                EXPECT_TRUE(hasFrame(picture)) << node->getName() << ": " << picture;
-            }
-        });
-    }
+    for (const LayoutCase& expected : layouts()) ASSERT_NO_FATAL_FAILURE(checkLayout(expected, Pictures::InSheets));
     // The harvest is a press on the produce picture; the gauge is a frame of the map group.
     engine::Node* produce = engine::LayoutLoader::load("prefabs/ProduceNode.csb");
     ASSERT_NE(produce, nullptr);
@@ -149,10 +111,6 @@ TEST_F(FlowerAssets, TheParticlesLoad) {
 TEST_F(FlowerAssets, EveryFlowerHasTheArmaturesOfItsLevelsWithTheirIdleClips) {
     const std::vector<int> tops = topLevels();
     ASSERT_FALSE(tops.empty());
-    struct ArmatureCase {
-        std::string name;
-        std::vector<const char*> clips;
-    };
     // On the hub levels 1 and 2 look alike for every flower, then each flower has its own, by
     // level - 1; in the room each flower below its top level, by its level.
     std::vector<ArmatureCase> cases = {{"flower_0", {"idle_1", "idle_2"}}, {"flower_1", {"idle_1", "idle_2"}}};
@@ -165,19 +123,9 @@ TEST_F(FlowerAssets, EveryFlowerHasTheArmaturesOfItsLevelsWithTheirIdleClips) {
         }
     }
     cases.push_back({"Finger", {"idle"}});
-    engine::skeletal::Factory* factory = engine::skeletal::Factory::getInstance();
     // The finger is in the common group.
-    for (const std::string& base : testsupport::resourceEntries(table, "dragonBones", "common")) {
-        factory->loadSkeletonData(base + "_ske.json");
-        factory->loadTextureAtlasData(base + "_tex.json");
-    }
-    for (const ArmatureCase& expected : cases) {
-        SCOPED_TRACE(expected.name);
-        engine::skeletal::ArmatureDisplay* display = factory->buildArmatureDisplay(expected.name);
-        ASSERT_NE(display, nullptr);
-        for (const char* clip : expected.clips) EXPECT_TRUE(display->getAnimation()->hasAnimation(clip)) << clip;
-        display->dispose();
-    }
+    loadSkeletalData(table, "common");
+    for (const ArmatureCase& expected : cases) ASSERT_NO_FATAL_FAILURE(checkArmature(expected));
 }
 
 }  // namespace

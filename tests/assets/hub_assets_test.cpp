@@ -7,16 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/button.h"
-#include "engine/director.h"
-#include "engine/image_view.h"
 #include "engine/layout_loader.h"
 #include "engine/list_view.h"
 #include "engine/particle_system.h"
-#include "engine/skeletal_armature.h"
 #include "engine/skeletal_factory.h"
-#include "engine/sprite_frame.h"
-#include "engine/timeline.h"
 #include "tests/assets/layout_checks.h"
 #include "tests/support/resource_groups.h"
 
@@ -54,48 +48,10 @@ const std::vector<LayoutCase>& layouts() {
     return cases;
 }
 
-class HubAssets : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::LayoutLoader::clearCache();
-        table = load("data/ui_texture.json");
-        for (const std::string& sheet : testsupport::resourceEntries(table, "plist")) {
-            engine::Director::getInstance()->getSpriteFrameCache()->addSpriteFramesWithFile(sheet);
-        }
-        engine::skeletal::Factory* factory = engine::skeletal::Factory::getInstance();
-        for (const std::string& base : testsupport::resourceEntries(table, "dragonBones")) {
-            factory->loadSkeletonData(base + "_ske.json");
-            factory->loadTextureAtlasData(base + "_tex.json");
-        }
-    }
-    void TearDown() override {
-        engine::Director::destroyInstance();
-        engine::skeletal::Factory::destroyInstance();
-    }
-    static bool hasFrame(const std::string& name) {
-        return engine::Director::getInstance()->getSpriteFrameCache()->getSpriteFrameByName(name) != nullptr;
-    }
-    rapidjson::Document table;
-};
+class HubAssets : public AssetFixture<Preload::SheetsAndSkeletal> {};
 
 TEST_F(HubAssets, TheLayoutsHaveTheWidgetsClipsAndPicturesTheHubUses) {
-    for (const LayoutCase& expected : layouts()) {
-        SCOPED_TRACE(expected.file);
-        engine::Node* root = engine::LayoutLoader::load(expected.file);
-        ASSERT_NE(root, nullptr) << engine::LayoutLoader::lastError();
-        for (const Widget& w : expected.widgets) EXPECT_TRUE(isKind(findPath(root, w.path), w.kind)) << w.path;
-        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(expected.file);
-        ASSERT_NE(timeline, nullptr);
-        for (const char* clip : expected.clips) EXPECT_TRUE(timeline->hasClip(clip)) << clip;
-        forEachNode(root, [&](engine::Node* node) {
-            std::string picture;
-            if (auto* image = dynamic_cast<engine::ui::ImageView*>(node)) picture = image->getPictureName();
-            if (auto* button = dynamic_cast<engine::ui::Button*>(node)) picture = button->getNormalPicture().name();
-            if (!picture.empty()) {
-                EXPECT_TRUE(hasFrame(picture)) << node->getName() << ": " << picture;
-            }
-        });
-    }
+    for (const LayoutCase& expected : layouts()) ASSERT_NO_FATAL_FAILURE(checkLayout(expected, Pictures::InSheets));
     // The crown's light is a particle system the hub can stop; the menu is a list.
     engine::Node* crown = engine::LayoutLoader::load("prefabs/ObtainCrown.csb");
     ASSERT_NE(crown, nullptr);
@@ -123,10 +79,6 @@ TEST_F(HubAssets, OneLandPerFlowerOfTheRoomLiesInTheCentrePanel) {
 }
 
 TEST_F(HubAssets, TheArmaturesHaveTheClipsTheHubPlays) {
-    struct ArmatureCase {
-        const char* name;
-        std::vector<const char*> clips;
-    };
     const std::vector<ArmatureCase> armatures = {
         {"StarterPack", {"idle1", "change1", "idle2", "change2"}},
         {"SpecialPack", {"idle1", "change1", "idle2", "change2"}},
@@ -135,14 +87,7 @@ TEST_F(HubAssets, TheArmaturesHaveTheClipsTheHubPlays) {
         {"Finger", {"idle"}},
         {"Cat", {"idle"}},
     };
-    for (const ArmatureCase& expected : armatures) {
-        SCOPED_TRACE(expected.name);
-        engine::skeletal::ArmatureDisplay* display =
-            engine::skeletal::Factory::getInstance()->buildArmatureDisplay(expected.name);
-        ASSERT_NE(display, nullptr);
-        for (const char* clip : expected.clips) EXPECT_TRUE(display->getAnimation()->hasAnimation(clip)) << clip;
-        display->dispose();
-    }
+    for (const ArmatureCase& expected : armatures) ASSERT_NO_FATAL_FAILURE(checkArmature(expected));
 }
 
 // The boot screen loads each of these; none may be missing.

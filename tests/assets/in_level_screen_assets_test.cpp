@@ -2,25 +2,16 @@
 // widgets they look up and the clips they play, every sprite frame they name is in a sheet the
 // boot screen loads, and the armatures they build have their clips.
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "data/json_tool.h"
 #include "data/storage_types.h"
-#include "engine/button.h"
-#include "engine/director.h"
-#include "engine/image_view.h"
 #include "engine/layout_loader.h"
-#include "engine/loading_bar.h"
 #include "engine/skeletal_armature.h"
 #include "engine/skeletal_factory.h"
 #include "engine/sprite_frame.h"
-#include "engine/text.h"
-#include "engine/timeline.h"
-#include "engine/ui_layout.h"
 #include "tests/assets/layout_checks.h"
 #include "tests/support/resource_groups.h"
 
@@ -73,35 +64,12 @@ std::vector<LayoutCase> layoutCases() {
     return out;
 }
 
-class InLevelScreenAssets : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::LayoutLoader::clearCache();
-        ASSERT_TRUE(JsonTool::loadJson("data/ui_texture.json", table));
-        for (const std::string& sheet : testsupport::resourceEntries(table, "plist")) {
-            engine::Director::getInstance()->getSpriteFrameCache()->addSpriteFramesWithFile(sheet);
-        }
-    }
-    void TearDown() override {
-        engine::Director::destroyInstance();
-        engine::skeletal::Factory::destroyInstance();
-    }
-    static bool hasFrame(const std::string& name) {
-        return engine::Director::getInstance()->getSpriteFrameCache()->getSpriteFrameByName(name) != nullptr;
-    }
-    rapidjson::Document table;
-};
+// No skeletal data: the test of the armatures loads its own files.
+class InLevelScreenAssets : public AssetFixture<Preload::Sheets> {};
 
 TEST_F(InLevelScreenAssets, EveryLayoutHasItsWidgetsAndClips) {
-    for (const LayoutCase& expected : layoutCases()) {
-        SCOPED_TRACE(expected.file);
-        engine::Node* root = engine::LayoutLoader::load(expected.file);
-        ASSERT_NE(root, nullptr) << engine::LayoutLoader::lastError();
-        for (const auto& [path, kind] : expected.widgets) EXPECT_TRUE(isKind(findPath(root, path), kind)) << path;
-        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(expected.file);
-        ASSERT_NE(timeline, nullptr);
-        for (const char* clip : expected.clips) EXPECT_TRUE(timeline->hasClip(clip)) << clip;
-    }
+    for (const LayoutCase& expected : layoutCases())
+        ASSERT_NO_FATAL_FAILURE(checkLayout(expected, Pictures::Unchecked));
     // The get-item rows: one prefab per count, with that many items.
     for (int n = 1; n <= 6; ++n) {
         const std::string file = "prefabs/GetItem" + std::to_string(n) + ".csb";

@@ -9,19 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "data/json_tool.h"
-#include "engine/button.h"
-#include "engine/director.h"
-#include "engine/image_view.h"
 #include "engine/layout_loader.h"
-#include "engine/loading_bar.h"
 #include "engine/particle_system.h"
-#include "engine/skeletal_armature.h"
-#include "engine/skeletal_factory.h"
 #include "engine/sprite_frame.h"
-#include "engine/text.h"
-#include "engine/timeline.h"
-#include "engine/ui_layout.h"
 #include "scene/ui_tool.h"
 #include "tests/assets/layout_checks.h"
 
@@ -99,52 +89,10 @@ const std::vector<LayoutCase>& layouts() {
 
 const char* const kLevelTypes[] = {"Star", "Bird", "Sprite", "Animal", "Witch"};
 
-class LevelScreenAssets : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::LayoutLoader::clearCache();
-        // The sheets and the skeletal data of every resource group, as the boot screen loads them.
-        const rapidjson::Document table = load("data/ui_texture.json");
-        engine::SpriteFrameCache* cache = engine::Director::getInstance()->getSpriteFrameCache();
-        for (const auto& group : table["plist"].GetObject()) {
-            for (const auto& sheet : group.value.GetArray()) cache->addSpriteFramesWithFile(sheet.GetString());
-        }
-        engine::skeletal::Factory* factory = engine::skeletal::Factory::getInstance();
-        for (const auto& group : table["dragonBones"].GetObject()) {
-            for (const auto& base : group.value.GetArray()) {
-                const std::string path = base.GetString();
-                factory->loadSkeletonData(path + "_ske.json");
-                factory->loadTextureAtlasData(path + "_tex.json");
-            }
-        }
-    }
-    void TearDown() override {
-        engine::Director::destroyInstance();
-        engine::skeletal::Factory::destroyInstance();
-    }
-    static bool hasFrame(const std::string& name) {
-        return engine::Director::getInstance()->getSpriteFrameCache()->getSpriteFrameByName(name) != nullptr;
-    }
-};
+class LevelScreenAssets : public AssetFixture<Preload::SheetsAndSkeletal> {};
 
 TEST_F(LevelScreenAssets, EveryLayoutHasTheWidgetsClipsAndPicturesItsScreenUses) {
-    for (const LayoutCase& expected : layouts()) {
-        SCOPED_TRACE(expected.file);
-        engine::Node* root = engine::LayoutLoader::load(expected.file);
-        ASSERT_NE(root, nullptr) << engine::LayoutLoader::lastError();
-        for (const Widget& w : expected.widgets) EXPECT_TRUE(isKind(findPath(root, w.path), w.kind)) << w.path;
-        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(expected.file);
-        ASSERT_NE(timeline, nullptr);
-        for (const char* clip : expected.clips) EXPECT_TRUE(timeline->hasClip(clip)) << clip;
-        forEachNode(root, [&](engine::Node* node) {
-            std::string picture;
-            if (auto* image = dynamic_cast<engine::ui::ImageView*>(node)) picture = image->getPictureName();
-            if (auto* button = dynamic_cast<engine::ui::Button*>(node)) picture = button->getNormalPicture().name();
-            if (!picture.empty()) {
-                EXPECT_TRUE(hasFrame(picture)) << node->getName() << ": " << picture;
-            }
-        });
-    }
+    for (const LayoutCase& expected : layouts()) ASSERT_NO_FATAL_FAILURE(checkLayout(expected, Pictures::InSheets));
 }
 
 TEST_F(LevelScreenAssets, ThePropWidgetsOfTheStartScreenAreTaggedWithTheirItems) {
@@ -169,11 +117,6 @@ TEST_F(LevelScreenAssets, TheSpriteFramesTheScreensNameAreInTheSheets) {
 }
 
 TEST_F(LevelScreenAssets, TheArmaturesHaveTheClipsAndSlotsTheScreensUse) {
-    struct ArmatureCase {
-        std::string name;
-        std::vector<const char*> clips;
-        std::vector<const char*> slots;
-    };
     std::vector<ArmatureCase> armatures = {
         {"LevelBox", {"idle", "open", "idle_open"}, {"bubble"}},
         {"Finger", {"idle"}, {}},
@@ -183,15 +126,7 @@ TEST_F(LevelScreenAssets, TheArmaturesHaveTheClipsAndSlotsTheScreensUse) {
         {"CrownBox", {"fall", "open", "exit"}, {"light"}},
     };
     for (const char* type : kLevelTypes) armatures.push_back({std::string("Win") + type, {"idleA", "idleB"}, {}});
-    for (const ArmatureCase& expected : armatures) {
-        SCOPED_TRACE(expected.name);
-        engine::skeletal::ArmatureDisplay* display =
-            engine::skeletal::Factory::getInstance()->buildArmatureDisplay(expected.name);
-        ASSERT_NE(display, nullptr);
-        for (const char* clip : expected.clips) EXPECT_TRUE(display->getAnimation()->hasAnimation(clip)) << clip;
-        for (const char* slot : expected.slots) EXPECT_NE(display->getArmature()->getSlot(slot), nullptr) << slot;
-        display->dispose();
-    }
+    for (const ArmatureCase& expected : armatures) ASSERT_NO_FATAL_FAILURE(checkArmature(expected));
 }
 
 TEST_F(LevelScreenAssets, TheParticlesAndTextsAreThere) {

@@ -3,24 +3,16 @@
 // of the resource groups' sheets; each island's buttons stand within its height; and the
 // armatures the map builds have their clips.
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/director.h"
 #include "engine/file_utils.h"
-#include "engine/image_view.h"
 #include "engine/layout_loader.h"
 #include "engine/list_view.h"
 #include "engine/scroll_view.h"
-#include "engine/skeletal_armature.h"
-#include "engine/skeletal_factory.h"
-#include "engine/sprite_frame.h"
-#include "engine/timeline.h"
 #include "tests/assets/layout_checks.h"
-#include "tests/support/resource_groups.h"
 #include "ui/map_node.h"
 
 namespace quorvane {
@@ -100,48 +92,10 @@ std::vector<LayoutCase> layouts() {
     return cases;
 }
 
-class MapAssets : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::LayoutLoader::clearCache();
-        table = load("data/ui_texture.json");
-        for (const std::string& sheet : testsupport::resourceEntries(table, "plist")) {
-            engine::Director::getInstance()->getSpriteFrameCache()->addSpriteFramesWithFile(sheet);
-        }
-        engine::skeletal::Factory* factory = engine::skeletal::Factory::getInstance();
-        for (const std::string& base : testsupport::resourceEntries(table, "dragonBones")) {
-            factory->loadSkeletonData(base + "_ske.json");
-            factory->loadTextureAtlasData(base + "_tex.json");
-        }
-    }
-    void TearDown() override {
-        engine::Director::destroyInstance();
-        engine::skeletal::Factory::destroyInstance();
-    }
-    static bool hasFrame(const std::string& name) {
-        return engine::Director::getInstance()->getSpriteFrameCache()->getSpriteFrameByName(name) != nullptr;
-    }
-    rapidjson::Document table;
-};
+class MapAssets : public AssetFixture<Preload::SheetsAndSkeletal> {};
 
 TEST_F(MapAssets, TheLayoutsHaveTheWidgetsClipsAndPicturesTheMapUses) {
-    for (const LayoutCase& expected : layouts()) {
-        SCOPED_TRACE(expected.file);
-        engine::Node* root = engine::LayoutLoader::load(expected.file);
-        ASSERT_NE(root, nullptr) << engine::LayoutLoader::lastError();
-        for (const Widget& w : expected.widgets) EXPECT_TRUE(isKind(findPath(root, w.path), w.kind)) << w.path;
-        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(expected.file);
-        ASSERT_NE(timeline, nullptr);
-        for (const char* clip : expected.clips) EXPECT_TRUE(timeline->hasClip(clip)) << clip;
-        forEachNode(root, [&](engine::Node* node) {
-            std::string picture;
-            if (auto* image = dynamic_cast<engine::ui::ImageView*>(node)) picture = image->getPictureName();
-            if (auto* button = dynamic_cast<engine::ui::Button*>(node)) picture = button->getNormalPicture().name();
-            if (!picture.empty()) {
-                EXPECT_TRUE(hasFrame(picture)) << node->getName() << ": " << picture;
-            }
-        });
-    }
+    for (const LayoutCase& expected : layouts()) ASSERT_NO_FATAL_FAILURE(checkLayout(expected, Pictures::InSheets));
     // The map scrolls vertically over its whole content; the menu is a list.
     engine::Node* map = engine::LayoutLoader::load("ui/MapUI.csb");
     ASSERT_NE(map, nullptr);
@@ -199,24 +153,13 @@ TEST_F(MapAssets, EachIslandsButtonsStandWithinItsHeightAndOnlyTheirPicturesTake
 }
 
 TEST_F(MapAssets, TheArmaturesHaveTheClipsTheMapPlays) {
-    struct ArmatureCase {
-        const char* name;
-        std::vector<const char*> clips;
-    };
     const std::vector<ArmatureCase> armatures = {
         {"StarterPack", {"idle1", "change1", "idle2", "change2"}},
         {"SpecialPack", {"idle1", "change1", "idle2", "change2"}},
         {"CrownBox", {"idle", "fly"}},
         {"StarBox", {"idle", "fly"}},
     };
-    for (const ArmatureCase& expected : armatures) {
-        SCOPED_TRACE(expected.name);
-        engine::skeletal::ArmatureDisplay* display =
-            engine::skeletal::Factory::getInstance()->buildArmatureDisplay(expected.name);
-        ASSERT_NE(display, nullptr);
-        for (const char* clip : expected.clips) EXPECT_TRUE(display->getAnimation()->hasAnimation(clip)) << clip;
-        display->dispose();
-    }
+    for (const ArmatureCase& expected : armatures) ASSERT_NO_FATAL_FAILURE(checkArmature(expected));
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "data/json_tool.h"
 #include "engine/button.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
@@ -23,10 +22,7 @@
 #include "engine/skeletal_factory.h"
 #include "engine/sprite.h"
 #include "engine/sprite_frame.h"
-#include "engine/text.h"
 #include "engine/texture.h"
-#include "engine/timeline.h"
-#include "engine/ui_layout.h"
 #include "scene/ui_tool.h"
 #include "tests/assets/layout_checks.h"
 #include "tests/support/resource_groups.h"
@@ -95,45 +91,35 @@ const std::vector<LayoutCase>& layouts() {
     return cases;
 }
 
-class ScreenAssets : public ::testing::Test {
+// No skeletal data: the test of the armatures loads its own files.
+class ScreenAssets : public AssetFixture<Preload::Sheets> {
 protected:
     void SetUp() override {
-        engine::LayoutLoader::clearCache();
-        // Every sprite sheet the boot screen loads, in every language.
+        // Every sprite sheet the boot screen loads, in every language: the fixture's of the groups,
+        // then each language's.
+        AssetFixture::SetUp();
         engine::SpriteFrameCache* cache = engine::Director::getInstance()->getSpriteFrameCache();
-        std::vector<rapidjson::Document> tables;
-        tables.push_back(load("data/ui_texture.json"));
-        for (const char* lang : kLanguages) tables.push_back(load(std::string("data/") + lang + "/ui_texture_ml.json"));
-        for (const auto& table : tables) {
-            for (const std::string& sheet : testsupport::resourceEntries(table, "plist")) sheets.push_back(sheet);
-            for (const std::string& texture : testsupport::resourceEntries(table, "texture")) textures.push_back(texture);
+        sheets = testsupport::resourceEntries(table, "plist");
+        textures = testsupport::resourceEntries(table, "texture");
+        for (const char* lang : kLanguages) {
+            const rapidjson::Document ml = load(std::string("data/") + lang + "/ui_texture_ml.json");
+            for (const std::string& sheet : testsupport::resourceEntries(ml, "plist")) {
+                sheets.push_back(sheet);
+                cache->addSpriteFramesWithFile(sheet);
+            }
+            for (const std::string& texture : testsupport::resourceEntries(ml, "texture")) textures.push_back(texture);
         }
-        for (const std::string& sheet : sheets) cache->addSpriteFramesWithFile(sheet);
     }
     void TearDown() override {
-        engine::Director::destroyInstance();
-        engine::skeletal::Factory::destroyInstance();
+        AssetFixture::TearDown();
         engine::frames::ArmatureLibrary::destroyInstance();
-    }
-    static bool hasFrame(const std::string& name) {
-        return engine::Director::getInstance()->getSpriteFrameCache()->getSpriteFrameByName(name) != nullptr;
     }
     std::vector<std::string> sheets;
     std::vector<std::string> textures;
 };
 
 TEST_F(ScreenAssets, EveryLayoutHasTheWidgetsAndClipsItsScreenUses) {
-    for (const LayoutCase& expected : layouts()) {
-        SCOPED_TRACE(expected.file);
-        engine::Node* root = engine::LayoutLoader::load(expected.file);
-        ASSERT_NE(root, nullptr) << engine::LayoutLoader::lastError();
-        for (const Widget& w : expected.widgets) {
-            EXPECT_TRUE(isKind(findPath(root, w.path), w.kind)) << w.path;
-        }
-        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(expected.file);
-        ASSERT_NE(timeline, nullptr);
-        for (const char* clip : expected.clips) EXPECT_TRUE(timeline->hasClip(clip)) << clip;
-    }
+    for (const LayoutCase& expected : layouts()) ASSERT_NO_FATAL_FAILURE(checkLayout(expected, Pictures::Unchecked));
 }
 
 TEST_F(ScreenAssets, EveryPictureAndTextOfTheLayoutsIsThere) {

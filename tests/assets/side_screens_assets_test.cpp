@@ -8,14 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "data/json_tool.h"
 #include "data/local_data.h"
-#include "engine/button.h"
-#include "engine/director.h"
-#include "engine/image_view.h"
 #include "engine/layout_loader.h"
 #include "engine/sprite_frame.h"
-#include "engine/timeline.h"
 #include "tests/assets/layout_checks.h"
 #include "tests/support/resource_groups.h"
 
@@ -88,40 +83,10 @@ std::vector<LayoutCase> layoutCases() {
     return out;
 }
 
-class SideScreenAssets : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::LayoutLoader::clearCache();
-        ASSERT_TRUE(JsonTool::loadJson("data/ui_texture.json", table));
-        for (const std::string& sheet : testsupport::resourceEntries(table, "plist")) {
-            engine::Director::getInstance()->getSpriteFrameCache()->addSpriteFramesWithFile(sheet);
-        }
-    }
-    void TearDown() override { engine::Director::destroyInstance(); }
-    static bool hasFrame(const std::string& name) {
-        return engine::Director::getInstance()->getSpriteFrameCache()->getSpriteFrameByName(name) != nullptr;
-    }
-    rapidjson::Document table;
-};
+class SideScreenAssets : public AssetFixture<Preload::Sheets> {};
 
 TEST_F(SideScreenAssets, EveryLayoutHasTheWidgetsClipsAndPicturesItsScreenUses) {
-    for (const LayoutCase& expected : layoutCases()) {
-        SCOPED_TRACE(expected.file);
-        engine::Node* root = engine::LayoutLoader::load(expected.file);
-        ASSERT_NE(root, nullptr) << engine::LayoutLoader::lastError();
-        for (const Widget& w : expected.widgets) EXPECT_TRUE(isKind(findPath(root, w.path), w.kind)) << w.path;
-        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(expected.file);
-        ASSERT_NE(timeline, nullptr);
-        for (const char* clip : expected.clips) EXPECT_TRUE(timeline->hasClip(clip)) << clip;
-        forEachNode(root, [&](engine::Node* node) {
-            std::string picture;
-            if (auto* image = dynamic_cast<engine::ui::ImageView*>(node)) picture = image->getPictureName();
-            if (auto* button = dynamic_cast<engine::ui::Button*>(node)) picture = button->getNormalPicture().name();
-            if (!picture.empty()) {
-                EXPECT_TRUE(hasFrame(picture)) << node->getName() << ": " << picture;
-            }
-        });
-    }
+    for (const LayoutCase& expected : layoutCases()) ASSERT_NO_FATAL_FAILURE(checkLayout(expected, Pictures::InSheets));
 }
 
 TEST_F(SideScreenAssets, TheTouchedWidgetsTakeTouchesAndThePotionButtonsCarryTheirItems) {

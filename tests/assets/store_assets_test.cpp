@@ -13,16 +13,9 @@
 #include <vector>
 
 #include "data/storage_types.h"
-#include "engine/button.h"
-#include "engine/director.h"
-#include "engine/image_view.h"
 #include "engine/layout_loader.h"
-#include "engine/sprite_frame.h"
-#include "engine/text.h"
-#include "engine/timeline.h"
 #include "scene/ui_tool.h"
 #include "tests/assets/layout_checks.h"
-#include "tests/support/resource_groups.h"
 
 namespace quorvane {
 namespace {
@@ -129,20 +122,8 @@ std::vector<LayoutCase> layouts() {
     return cases;
 }
 
-class StoreAssets : public ::testing::Test {
+class StoreAssets : public AssetFixture<Preload::Sheets> {
 protected:
-    void SetUp() override {
-        engine::LayoutLoader::clearCache();
-        const rapidjson::Document table = load("data/ui_texture.json");
-        engine::SpriteFrameCache* cache = engine::Director::getInstance()->getSpriteFrameCache();
-        for (const std::string& sheet : testsupport::resourceEntries(table, "plist")) {
-            cache->addSpriteFramesWithFile(sheet);
-        }
-    }
-    void TearDown() override { engine::Director::destroyInstance(); }
-    static bool hasFrame(const std::string& name) {
-        return engine::Director::getInstance()->getSpriteFrameCache()->getSpriteFrameByName(name) != nullptr;
-    }
     // The children named "Item_0" ... that the package items are filled into: direct children.
     static int itemSlots(engine::Node* node) {
         int n = 0;
@@ -152,23 +133,7 @@ protected:
 };
 
 TEST_F(StoreAssets, EveryLayoutHasTheWidgetsClipsAndPicturesItsScreenUses) {
-    for (const LayoutCase& expected : layouts()) {
-        SCOPED_TRACE(expected.file);
-        engine::Node* root = engine::LayoutLoader::load(expected.file);
-        ASSERT_NE(root, nullptr) << engine::LayoutLoader::lastError();
-        for (const Widget& w : expected.widgets) EXPECT_TRUE(isKind(findPath(root, w.path), w.kind)) << w.path;
-        engine::Timeline* timeline = engine::LayoutLoader::loadTimeline(expected.file);
-        ASSERT_NE(timeline, nullptr);
-        for (const char* clip : expected.clips) EXPECT_TRUE(timeline->hasClip(clip)) << clip;
-        forEachNode(root, [&](engine::Node* node) {
-            std::string picture;
-            if (auto* image = dynamic_cast<engine::ui::ImageView*>(node)) picture = image->getPictureName();
-            if (auto* button = dynamic_cast<engine::ui::Button*>(node)) picture = button->getNormalPicture().name();
-            if (!picture.empty()) {
-                EXPECT_TRUE(hasFrame(picture)) << node->getName() << ": " << picture;
-            }
-        });
-    }
+    for (const LayoutCase& expected : layouts()) ASSERT_NO_FATAL_FAILURE(checkLayout(expected, Pictures::InSheets));
 }
 
 TEST_F(StoreAssets, TheCatalogueHoldsWhatTheShopAndTheOffersReadAndTheirPicturesAreFrames) {
