@@ -411,6 +411,34 @@ TEST_F(Hub, AFullBoxWhoseScreenCannotBeMadeDropsBackAndTheHubGoesOn) {
     EXPECT_EQ(pushes(RewardBoxFlag), 0u);
 }
 
+// With its screen unmade, the box does not hand its turn to an offer queued before the hub came:
+// the crowns still waiting are collected and the hub's own pop-ups are queued behind the offer.
+TEST_F(Hub, AFullBoxWhoseScreenCannotBeMadeLeavesTheRestOfTheVisitToRunInOrder) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/ui_screens/fixtures/no_reward_box");
+    engine::LayoutLoader::clearCache();
+    standIns = {StarterPackFlag};
+    IapManager::getInstance()->setIapAllow(true);
+    storage->getStarterPack()->state = StateOffer;
+    storage->getLuckyDraw()->state = StateRunning;  // no wheel to offer
+    storage->getLevel(4).state = StateFirstCrown;
+    storage->getLevel(2).state = StateFirstCrown;
+    crownBox(4, StateRunning, 5, 5);
+    game->setContinue(true);
+    FarmUI* hub = openHub();
+    ASSERT_TRUE(stepUntil([this] { return ready(StarterPackFlag); }));
+    EXPECT_TRUE(loggedAbout("43 (RewardBoxUI) cannot be made")) << ::testing::PrintToString(logged);
+    EXPECT_EQ(storage->getLevel(4).state, StateDone);
+    EXPECT_EQ(storage->getLevel(2).state, StateDone);
+    EXPECT_EQ(storage->getRewardBox(CrownBox)->amount, 6);
+    EXPECT_EQ(storedInt("level_2", "state"), StateDone);
+    EXPECT_EQ(topUI()->getOpener(), hub);
+    EXPECT_EQ(manager->pendingCount(), 1u);  // the level start screen waits behind the offer
+    pressBack();
+    ASSERT_TRUE(stepUntil([this] { return ready(LevelFlag); }));
+    EXPECT_EQ(topUI()->getFromUiIntent().param, "5");
+    EXPECT_EQ(pushes(RewardBoxFlag), 0u);
+}
+
 // --- the pop-up queue -----------------------------------------------------------------------------
 
 TEST_F(Hub, DuePopUpsOpenOneAtATimeHighestCodeFirstAndTheLevelStartScreenLast) {
