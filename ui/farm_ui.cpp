@@ -335,8 +335,8 @@ void FarmUI::onShowUICallback() {
     BaseUI::onShowUICallback();
     if (before == CrownBoxFlying) resetBox(CrownBox);
     if (isBoxDue()) {
-        flyBox(CrownBox);
         setUIState(BusyState);
+        flyBox(CrownBox);
         return;
     }
     if (before == CrownBoxFlying) {

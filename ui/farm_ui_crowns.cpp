@@ -163,8 +163,10 @@ void FarmUI::recordCrown() {
 
 void FarmUI::moveEnd() {
     if (isBoxDue()) {
-        flyBox(CrownBox);
+        // Busy before the flight: without a box to fly, the flight is over (its screen open, or
+        // the hub gone on) by the time flyBox returns.
         setUIState(BusyState);
+        flyBox(CrownBox);
         return;
     }
     if (nextCrownLevel() != 0) {

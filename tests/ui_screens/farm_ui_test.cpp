@@ -20,6 +20,7 @@
 #include "engine/log.h"
 #include "engine/settings_store.h"
 #include "engine/skeletal_armature.h"
+#include "engine/skeletal_factory.h"
 #include "engine/text.h"
 #include "game/cat.h"
 #include "platform/iap_manager.h"
@@ -437,6 +438,23 @@ TEST_F(Hub, AFullBoxWhoseScreenCannotBeMadeLeavesTheRestOfTheVisitToRunInOrder) 
     ASSERT_TRUE(stepUntil([this] { return ready(LevelFlag); }));
     EXPECT_EQ(topUI()->getFromUiIntent().param, "5");
     EXPECT_EQ(pushes(RewardBoxFlag), 0u);
+}
+
+// Neither the box to fly nor its screen: the hub takes touches all the same, with nothing over it.
+TEST_F(Hub, AFullBoxWithoutItsDisplayOrItsScreenLeavesTheHubTakingTouches) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/ui_screens/fixtures/no_reward_box");
+    engine::LayoutLoader::clearCache();
+    engine::skeletal::Factory::getInstance()->removeSkeletonData("level");
+    storage->getLuckyDraw()->state = StateRunning;  // no wheel to offer
+    crownBox(5, StateReady, 5, 5);
+    FarmUI* hub = openHub();
+    ASSERT_EQ(hub->getCrownBox(), nullptr);
+    ASSERT_TRUE(stepUntil([hub] { return hub->getMapState() == FarmUI::Idle; }));
+    stepFrames(2);
+    EXPECT_EQ(topUI(), hub);
+    EXPECT_TRUE(hub->isTouchAvailable());
+    pressBack();
+    EXPECT_EQ(pushes(ExitFlag), 1u);
 }
 
 // --- the pop-up queue -----------------------------------------------------------------------------
