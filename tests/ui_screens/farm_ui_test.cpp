@@ -390,6 +390,40 @@ TEST_F(Hub, TheCrownThatFillsTheBoxFliesItToTheRewardBoxScreenAndTheBoxDropsBack
     EXPECT_EQ(topUI()->getFromUiIntent().param, "5");
 }
 
+// More crowns than one tier holds: after its screen the box, still full, flies again at once and
+// its screen opens again for the next tier, each tier paid once; then the pop-ups.
+TEST_F(Hub, ABoxStillFullAfterItsScreenFliesAgainForTheNextTier) {
+    storage->getLevel(4).state = StateFirstCrown;
+    crownBox(14, StateRunning, 5, 5);
+    const int gold = this->gold();
+    game->setContinue(true);
+    FarmUI* hub = openHub();
+    for (int tier = 0; tier < 2; ++tier) {
+        SCOPED_TRACE(tier);
+        ASSERT_TRUE(stepUntil([this, tier] { return pushes(RewardBoxFlag) == static_cast<size_t>(tier + 1); }));
+        EXPECT_EQ(hub->getUIState(), OpenState);
+        auto* box = dynamic_cast<RewardBoxUI*>(topUI());
+        ASSERT_NE(box, nullptr);
+        engine::Node* confirm = box->findChildByNameDepthFirst("ConfirmBtn");
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_TRUE(stepUntil([this, confirm] { return ready(RewardBoxFlag) && confirm->isVisible(); }));
+        step(0.5f);  // the button grows in
+        ASSERT_TRUE(player.tapWidget(box, "ConfirmBtn"));
+        stepFrames(1);
+        if (tier == 0) {
+            EXPECT_EQ(hub->getMapState(), FarmUI::CrownBoxFlying);
+            EXPECT_EQ(hub->getUIState(), BusyState);
+            EXPECT_EQ(pushes(LevelFlag), 0u);
+        }
+    }
+    ASSERT_TRUE(stepUntil([this] { return ready(LevelFlag); }));
+    EXPECT_EQ(pushes(RewardBoxFlag), 2u);
+    EXPECT_EQ(this->gold(), gold + 100 + 150);
+    EXPECT_EQ(storage->getRewardBox(CrownBox)->index, 2);
+    EXPECT_EQ(boxText(hub), "0/15");
+    EXPECT_EQ(hub->getMapState(), FarmUI::Idle);
+}
+
 // A reward box screen that cannot be made (its layout does not load) leaves no busy hub behind:
 // the box drops back, stays full for the next visit, and the pop-ups run.
 TEST_F(Hub, AFullBoxWhoseScreenCannotBeMadeDropsBackAndTheHubGoesOn) {
