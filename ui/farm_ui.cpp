@@ -202,9 +202,10 @@ void FarmUI::autoPopupUI() {
     popupQueued();
 }
 
-UIFlag FarmUI::popupQueued() {
+UIFlag FarmUI::popupQueued(UIFlag lowest) {
     SceneManager* screens = SceneManager::getInstance();
-    while (const UiIntent* queued = screens->findUiItent()) {
+    for (const UiIntent* queued = screens->findUiItent(); queued && queued->flag >= lowest;
+         queued = screens->findUiItent()) {
         // Out of the queue before it opens: a screen that closes at once brings the hub back
         // here, which must find the next one.
         const UiIntent intent = *queued;
@@ -334,8 +335,8 @@ void FarmUI::onShowUICallback() {
     BaseUI::onShowUICallback();
     if (before == CrownBoxFlying) resetBox(CrownBox);
     if (isBoxDue()) {
-        flyBox(CrownBox);
         setUIState(BusyState);
+        flyBox(CrownBox);
         return;
     }
     if (before == CrownBoxFlying) {

@@ -94,8 +94,9 @@ public:
     void popupUI(UIFlag flag, PushMode mode, int z);
     void showLevelUI(int level);
     // Opens the queued screen with the highest code; one that cannot be made is logged and
-    // dropped and the next is tried. The code that opened, or NoneFlag once the queue is empty.
-    UIFlag popupQueued();
+    // dropped and the next is tried, down to `lowest`. The code that opened, or NoneFlag once
+    // nothing from `lowest` up is queued.
+    UIFlag popupQueued(UIFlag lowest = NoneFlag);
 
     // --- the package menu ----------------------------------------------------------------
     void addMenu(UIFlag flag);

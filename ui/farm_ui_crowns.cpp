@@ -163,8 +163,10 @@ void FarmUI::recordCrown() {
 
 void FarmUI::moveEnd() {
     if (isBoxDue()) {
-        flyBox(CrownBox);
+        // Busy before the flight: without a box to fly, the flight is over (its screen open, or
+        // the hub gone on) by the time flyBox returns.
         setUIState(BusyState);
+        flyBox(CrownBox);
         return;
     }
     if (nextCrownLevel() != 0) {
@@ -193,12 +195,14 @@ void FarmUI::flyBox(BoxId id) {
 void FarmUI::showRewardBoxUI() {
     const char* param = mapState_ == StarBoxFlying ? "StarBox" : mapState_ == CrownBoxFlying ? "CrownBox" : "";
     SceneManager::getInstance()->insertUiItent(RewardBoxFlag, PushAtStart, kPopupZ, param);
-    const UIFlag opened = popupQueued();
-    if (opened == RewardBoxFlag) return;
-    // Without its screen the box drops back and stays full until the next visit; the hub goes on.
+    // Only the box's screen opens here: the offers queued before the hub came wait for the
+    // hub's own pop-ups, which have not been queued yet.
+    if (popupQueued(RewardBoxFlag) != NoneFlag) return;
+    // Without its screen the box drops back and stays full until the next visit; the hub goes
+    // on with the crowns still to collect and its pop-ups.
     boxUnavailable_ = true;
     resetBox(CrownBox);
-    if (opened == NoneFlag) autoPopupUI();
+    moveEnd();
 }
 
 void FarmUI::resetBox(BoxId id) {

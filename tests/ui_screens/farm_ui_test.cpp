@@ -20,6 +20,7 @@
 #include "engine/log.h"
 #include "engine/settings_store.h"
 #include "engine/skeletal_armature.h"
+#include "engine/skeletal_factory.h"
 #include "engine/text.h"
 #include "game/cat.h"
 #include "platform/iap_manager.h"
@@ -389,6 +390,40 @@ TEST_F(Hub, TheCrownThatFillsTheBoxFliesItToTheRewardBoxScreenAndTheBoxDropsBack
     EXPECT_EQ(topUI()->getFromUiIntent().param, "5");
 }
 
+// More crowns than one tier holds: after its screen the box, still full, flies again at once and
+// its screen opens again for the next tier, each tier paid once; then the pop-ups.
+TEST_F(Hub, ABoxStillFullAfterItsScreenFliesAgainForTheNextTier) {
+    storage->getLevel(4).state = StateFirstCrown;
+    crownBox(14, StateRunning, 5, 5);
+    const int gold = this->gold();
+    game->setContinue(true);
+    FarmUI* hub = openHub();
+    for (int tier = 0; tier < 2; ++tier) {
+        SCOPED_TRACE(tier);
+        ASSERT_TRUE(stepUntil([this, tier] { return pushes(RewardBoxFlag) == static_cast<size_t>(tier + 1); }));
+        EXPECT_EQ(hub->getUIState(), OpenState);
+        auto* box = dynamic_cast<RewardBoxUI*>(topUI());
+        ASSERT_NE(box, nullptr);
+        engine::Node* confirm = box->findChildByNameDepthFirst("ConfirmBtn");
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_TRUE(stepUntil([this, confirm] { return ready(RewardBoxFlag) && confirm->isVisible(); }));
+        step(0.5f);  // the button grows in
+        ASSERT_TRUE(player.tapWidget(box, "ConfirmBtn"));
+        stepFrames(1);
+        if (tier == 0) {
+            EXPECT_EQ(hub->getMapState(), FarmUI::CrownBoxFlying);
+            EXPECT_EQ(hub->getUIState(), BusyState);
+            EXPECT_EQ(pushes(LevelFlag), 0u);
+        }
+    }
+    ASSERT_TRUE(stepUntil([this] { return ready(LevelFlag); }));
+    EXPECT_EQ(pushes(RewardBoxFlag), 2u);
+    EXPECT_EQ(this->gold(), gold + 100 + 150);
+    EXPECT_EQ(storage->getRewardBox(CrownBox)->index, 2);
+    EXPECT_EQ(boxText(hub), "0/15");
+    EXPECT_EQ(hub->getMapState(), FarmUI::Idle);
+}
+
 // A reward box screen that cannot be made (its layout does not load) leaves no busy hub behind:
 // the box drops back, stays full for the next visit, and the pop-ups run.
 TEST_F(Hub, AFullBoxWhoseScreenCannotBeMadeDropsBackAndTheHubGoesOn) {
@@ -409,6 +444,51 @@ TEST_F(Hub, AFullBoxWhoseScreenCannotBeMadeDropsBackAndTheHubGoesOn) {
     EXPECT_EQ(hub->getMapState(), FarmUI::Idle);
     EXPECT_TRUE(hub->isTouchAvailable());
     EXPECT_EQ(pushes(RewardBoxFlag), 0u);
+}
+
+// With its screen unmade, the box does not hand its turn to an offer queued before the hub came:
+// the crowns still waiting are collected and the hub's own pop-ups are queued behind the offer.
+TEST_F(Hub, AFullBoxWhoseScreenCannotBeMadeLeavesTheRestOfTheVisitToRunInOrder) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/ui_screens/fixtures/no_reward_box");
+    engine::LayoutLoader::clearCache();
+    standIns = {StarterPackFlag};
+    IapManager::getInstance()->setIapAllow(true);
+    storage->getStarterPack()->state = StateOffer;
+    storage->getLuckyDraw()->state = StateRunning;  // no wheel to offer
+    storage->getLevel(4).state = StateFirstCrown;
+    storage->getLevel(2).state = StateFirstCrown;
+    crownBox(4, StateRunning, 5, 5);
+    game->setContinue(true);
+    FarmUI* hub = openHub();
+    ASSERT_TRUE(stepUntil([this] { return ready(StarterPackFlag); }));
+    EXPECT_TRUE(loggedAbout("43 (RewardBoxUI) cannot be made")) << ::testing::PrintToString(logged);
+    EXPECT_EQ(storage->getLevel(4).state, StateDone);
+    EXPECT_EQ(storage->getLevel(2).state, StateDone);
+    EXPECT_EQ(storage->getRewardBox(CrownBox)->amount, 6);
+    EXPECT_EQ(storedInt("level_2", "state"), StateDone);
+    EXPECT_EQ(topUI()->getOpener(), hub);
+    EXPECT_EQ(manager->pendingCount(), 1u);  // the level start screen waits behind the offer
+    pressBack();
+    ASSERT_TRUE(stepUntil([this] { return ready(LevelFlag); }));
+    EXPECT_EQ(topUI()->getFromUiIntent().param, "5");
+    EXPECT_EQ(pushes(RewardBoxFlag), 0u);
+}
+
+// Neither the box to fly nor its screen: the hub takes touches all the same, with nothing over it.
+TEST_F(Hub, AFullBoxWithoutItsDisplayOrItsScreenLeavesTheHubTakingTouches) {
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/ui_screens/fixtures/no_reward_box");
+    engine::LayoutLoader::clearCache();
+    engine::skeletal::Factory::getInstance()->removeSkeletonData("level");
+    storage->getLuckyDraw()->state = StateRunning;  // no wheel to offer
+    crownBox(5, StateReady, 5, 5);
+    FarmUI* hub = openHub();
+    ASSERT_EQ(hub->getCrownBox(), nullptr);
+    ASSERT_TRUE(stepUntil([hub] { return hub->getMapState() == FarmUI::Idle; }));
+    stepFrames(2);
+    EXPECT_EQ(topUI(), hub);
+    EXPECT_TRUE(hub->isTouchAvailable());
+    pressBack();
+    EXPECT_EQ(pushes(ExitFlag), 1u);
 }
 
 // --- the pop-up queue -----------------------------------------------------------------------------
