@@ -17,6 +17,7 @@
 #include "scene/scene_manager.h"
 #include "scene/sound_manager.h"
 #include "scene/ui_tool.h"
+#include "ui/package_menu.h"
 #include "ui/screen_tools.h"
 
 namespace quorvane {
@@ -30,13 +31,6 @@ constexpr int kMenuMusic = 0;
 constexpr int kFingerZ = 1000;
 constexpr float kFingerSpeed = 0.25f;
 constexpr int kRewardSource = 2;
-
-void disposeDisplay(engine::skeletal::ArmatureDisplay*& display) {
-    if (!display) return;
-    display->removeFromParent();
-    display->dispose();
-    engine::releaseAndNull(display);
-}
 
 // The first item, in item order, unlocked and not yet announced; NoItem when none is.
 ItemID firstNewItem(StorageData* storage) {
@@ -58,11 +52,11 @@ FarmUI* FarmUI::create(const std::string& name) { return createScreen<FarmUI>(na
 FarmUI::~FarmUI() { onClear(false); }
 
 void FarmUI::disposeDisplays() {
-    disposeDisplay(finger_);
-    disposeDisplay(starterPack_);
-    disposeDisplay(specialPack_);
-    disposeDisplay(starBox_);
-    disposeDisplay(crownBox_);
+    packages::disposeDisplay(finger_);
+    packages::disposeDisplay(starterPack_);
+    packages::disposeDisplay(specialPack_);
+    packages::disposeDisplay(starBox_);
+    packages::disposeDisplay(crownBox_);
 }
 
 void FarmUI::onClear(bool keepTimeline) {
@@ -380,69 +374,22 @@ void FarmUI::onExit() { BaseUI::onExit(); }
 // --- the package menu ---------------------------------------------------------------------------
 
 void FarmUI::addMenu(UIFlag flag) {
-    if (!IapManager::getInstance()->isAllowIap() || !menuList_) return;
-    if (menuList_->getItemByTag(flag)) return;
-    engine::ui::Layout* entry = engine::ui::Layout::create();
-    if (!entry) return;
-    entry->setContentSize(engine::Size(kMenuSize, kMenuSize));
-    entry->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    entry->setTouchEnabled(true);
-    entry->setTag(flag);
-    entry->setTouchCallback([this](engine::ui::Widget* sender, TouchType type) { onMenuTouch(sender, type); });
-    menuList_->insertItem(entry, 0);
-
-    const bool starter = flag == StarterPackFlag;
-    if (!starter && flag != SpecialPackFlag) return;
-    engine::skeletal::ArmatureDisplay*& field = starter ? starterPack_ : specialPack_;
-    if (field) return;
-    field = screens::buildArmature(starter ? "StarterPack" : "SpecialPack", kName);
-    if (!field) return;
-    field->retain();
-    field->getAnimation()->setTimeScale(1.0f);
-    field->getAnimation()->play("idle1", 2);
-    field->setPosition(starter ? engine::Vec2(70.0f, 70.0f) : engine::Vec2(60.0f, 60.0f));
-    field->getEventDispatcher()->setEnabled(true);
-    field->addEventListener(engine::skeletal::EventObject::kComplete,
-                            [this](const engine::skeletal::EventObject& event) { dragonListener(event); });
-    entry->addChild(field);
+    packages::addMenu(
+        menuList_, flag, kMenuSize, kName, starterPack_, specialPack_,
+        [this](engine::ui::Widget* sender, TouchType type) { onMenuTouch(sender, type); },
+        [this](const engine::skeletal::EventObject& event) { dragonListener(event); });
 }
 
 void FarmUI::removeMenu(UIFlag flag) {
     if (menuList_) menuList_->removeItemByTag(flag);
-    if (flag == StarterPackFlag) disposeDisplay(starterPack_);
+    if (flag == StarterPackFlag) packages::disposeDisplay(starterPack_);
 }
 
-void FarmUI::dragonListener(const engine::skeletal::EventObject& event) {
-    engine::skeletal::ArmatureDisplay* display = event.armature;
-    if (!display) return;
-    engine::skeletal::Animation* animation = display->getAnimation();
-    const std::string& clip = event.animationName;
-    if (clip == "idle1" || clip == "idle2") {
-        animation->setTimeScale(1.5f);
-        animation->play(clip == "idle1" ? "change1" : "change2", 1);
-    } else if (clip == "change1" || clip == "change2") {
-        animation->setTimeScale(1.0f);
-        animation->play(clip == "change1" ? "idle2" : "idle1", 3);
-    }
-}
+void FarmUI::dragonListener(const engine::skeletal::EventObject& event) { packages::cycleClips(event); }
 
 void FarmUI::onMenuTouch(engine::ui::Widget* sender, TouchType type) {
-    if (!sender || !isTouchAvailable()) return;
-    switch (type) {
-        case TouchType::Began:
-            UITool::onTouchDown(sender);
-            SoundManager::getInstance()->playSound(kClickSound);
-            break;
-        case TouchType::Ended:
-            UITool::onTouchUp(sender);
-            popupUI(static_cast<UIFlag>(sender->getTag()), PushAtStart, kPopupZ);
-            break;
-        case TouchType::Cancelled:
-            UITool::onTouchUp(sender);
-            break;
-        case TouchType::Moved:
-            break;
-    }
+    if (!isTouchAvailable()) return;
+    packages::onMenuTouch(sender, type, [this](UIFlag flag) { popupUI(flag, PushAtStart, kPopupZ); });
 }
 
 }  // namespace quorvane

@@ -26,6 +26,7 @@
 #include "scene/ui_tool.h"
 #include "ui/balloon.h"
 #include "ui/map_node.h"
+#include "ui/package_menu.h"
 #include "ui/screen_tools.h"
 
 namespace quorvane {
@@ -37,13 +38,6 @@ constexpr int kRewardSource = 2;
 constexpr double kLongestCount = 1e15;  // seconds; a broken record's count is shown as this at most
 
 using EventType = engine::ui::ScrollView::EventType;
-
-void disposeDisplay(engine::skeletal::ArmatureDisplay*& display) {
-    if (!display) return;
-    display->removeFromParent();
-    display->dispose();
-    engine::releaseAndNull(display);
-}
 
 UiIntent openIntent(UIFlag flag, PushMode mode, int z, const std::string& param = std::string()) {
     return UiIntent(std::string(), std::string(), param, z, 0, flag, mode);
@@ -82,10 +76,10 @@ void MapUI::releaseIslands() {
 }
 
 void MapUI::disposeDisplays() {
-    disposeDisplay(starterPack_);
-    disposeDisplay(specialPack_);
-    disposeDisplay(starBox_);
-    disposeDisplay(crownBox_);
+    packages::disposeDisplay(starterPack_);
+    packages::disposeDisplay(specialPack_);
+    packages::disposeDisplay(starBox_);
+    packages::disposeDisplay(crownBox_);
 }
 
 void MapUI::onClear(bool keepTimeline) {
@@ -380,74 +374,26 @@ void MapUI::showLevelUI(int level) {
 // --- side menu --------------------------------------------------------------------------------------
 
 void MapUI::addMenu(UIFlag flag) {
-    // As on the hub: no offer that cannot be bought.
-    if (!IapManager::getInstance()->isAllowIap() || !menuList_) return;
-    if (menuList_->getItemByTag(flag)) return;
-    engine::ui::Layout* entry = engine::ui::Layout::create();
-    if (!entry) return;
-    entry->setContentSize(engine::Size(kMenuSize, kMenuSize));
-    entry->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    entry->setTouchEnabled(true);
-    entry->setTag(flag);
-    entry->setTouchCallback([this](engine::ui::Widget* sender, TouchType type) { onMenuTouch(sender, type); });
-    menuList_->insertItem(entry, 0);
-
-    const bool starter = flag == StarterPackFlag;
-    if (!starter && flag != SpecialPackFlag) return;
-    engine::skeletal::ArmatureDisplay*& field = starter ? starterPack_ : specialPack_;
-    if (field) return;
-    field = screens::buildArmature(starter ? "StarterPack" : "SpecialPack", kName);
-    if (!field) return;
-    field->retain();
-    field->getAnimation()->setTimeScale(1.0f);
-    field->getAnimation()->play("idle1", 2);
-    field->setPosition(starter ? engine::Vec2(70.0f, 70.0f) : engine::Vec2(60.0f, 60.0f));
-    field->getEventDispatcher()->setEnabled(true);
-    field->addEventListener(engine::skeletal::EventObject::kComplete,
-                            [this](const engine::skeletal::EventObject& event) { dragonListener(event); });
-    entry->addChild(field);
+    packages::addMenu(
+        menuList_, flag, kMenuSize, kName, starterPack_, specialPack_,
+        [this](engine::ui::Widget* sender, TouchType type) { onMenuTouch(sender, type); },
+        [this](const engine::skeletal::EventObject& event) { dragonListener(event); });
 }
 
 void MapUI::removeMenu(UIFlag flag) {
     if (menuList_) menuList_->removeItemByTag(flag);
-    if (flag == StarterPackFlag) disposeDisplay(starterPack_);
+    if (flag == StarterPackFlag) packages::disposeDisplay(starterPack_);
     if (flag == OnlineRewardFlag) {
         onlineTimer_ = nullptr;
         onlineTip_ = nullptr;
     }
 }
 
-void MapUI::dragonListener(const engine::skeletal::EventObject& event) {
-    engine::skeletal::ArmatureDisplay* display = event.armature;
-    if (!display) return;
-    engine::skeletal::Animation* animation = display->getAnimation();
-    const std::string& clip = event.animationName;
-    if (clip == "idle1" || clip == "idle2") {
-        animation->setTimeScale(1.5f);
-        animation->play(clip == "idle1" ? "change1" : "change2", 1);
-    } else if (clip == "change1" || clip == "change2") {
-        animation->setTimeScale(1.0f);
-        animation->play(clip == "change1" ? "idle2" : "idle1", 3);
-    }
-}
+void MapUI::dragonListener(const engine::skeletal::EventObject& event) { packages::cycleClips(event); }
 
 void MapUI::onMenuTouch(engine::ui::Widget* sender, TouchType type) {
-    if (!sender || !isTouchAvailable()) return;
-    switch (type) {
-        case TouchType::Began:
-            UITool::onTouchDown(sender);
-            SoundManager::getInstance()->playSound(kClickSound);
-            break;
-        case TouchType::Ended:
-            UITool::onTouchUp(sender);
-            popupUI(static_cast<UIFlag>(sender->getTag()), PushAtStart, kPopupZ);
-            break;
-        case TouchType::Cancelled:
-            UITool::onTouchUp(sender);
-            break;
-        case TouchType::Moved:
-            break;
-    }
+    if (!isTouchAvailable()) return;
+    packages::onMenuTouch(sender, type, [this](UIFlag flag) { popupUI(flag, PushAtStart, kPopupZ); });
 }
 
 // --- set panel --------------------------------------------------------------------------------------
