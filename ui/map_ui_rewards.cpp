@@ -204,8 +204,10 @@ void MapUI::moveToNext() {
 void MapUI::moveEnd() {
     for (BoxId box : {CrownBox, StarBox}) {
         if (isBoxDue(box)) {
-            flyBox(box);
+            // Busy before the flight: without a picture it ends at once, and may hand the map
+            // back touchable when the box's screen cannot be made.
             setUIState(BusyState);
+            flyBox(box);
             return;
         }
     }

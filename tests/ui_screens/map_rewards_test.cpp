@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/touch_player.h"
+#include "engine/layout_loader.h"
 #include "engine/loading_bar.h"
 #include "engine/skeletal_armature.h"
+#include "engine/skeletal_factory.h"
 #include "tests/ui_screens/map_fixture.h"
 #include "ui/reward_box_ui.h"
 
@@ -318,6 +320,31 @@ TEST_F(MapRewards, BothBoxesFullTheCrownBoxFliesFirstThenTheStarBox) {
             EXPECT_FALSE(storage->haveRewardBox(StarBox));
             EXPECT_EQ(map->getMapState(), MapUI::Idle);
         }
+    }
+}
+
+// A full box with neither its picture (the box armatures missing) nor its screen (the layout
+// does not load): it stays full for the next visit and the map comes to rest, touchable.
+TEST_F(MapRewards, AFullBoxWithoutItsPictureOrItsScreenLeavesNoBusyMap) {
+    engine::skeletal::Factory::getInstance()->removeSkeletonData("level");
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/ui_screens/fixtures/no_reward_box");
+    engine::LayoutLoader::clearCache();
+    for (BoxId full : {CrownBox, StarBox}) {
+        SCOPED_TRACE(full);
+        box(CrownBox, 2, StateRunning, 5, 5);
+        box(StarBox, 3, StateRunning, 20, 20);
+        box(full, 20, StateReady, 20, 20);
+        MapUI* map = openMap();
+        ASSERT_EQ(map->getCrownBox(), nullptr);
+        ASSERT_TRUE(stepUntil([map] { return map->getMapState() == MapUI::Idle; }));
+        step(0.5f);
+        EXPECT_TRUE(loggedAbout("43 (RewardBoxUI) cannot be made")) << ::testing::PrintToString(logged);
+        EXPECT_EQ(map->getUIState(), ReadyState);
+        EXPECT_TRUE(map->isTouchAvailable());
+        EXPECT_TRUE(storage->haveRewardBox(full));
+        manager->removeAllUI(nullptr);
+        stepFrames(1);
+        logged.clear();
     }
 }
 
