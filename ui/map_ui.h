@@ -231,6 +231,8 @@ private:
     void openFlowerRoom();
     // The crown's picture ends: on its island's button when that is shown, else it fades away.
     void landCrown(int level);
+    // The stars waiting on levels other than the played one are counted and shown.
+    void countWaitingStars(int played);
     // The box can fly to its screen: it is full and its screen could be made this visit.
     bool isBoxDue(BoxId box) const;
     engine::skeletal::ArmatureDisplay* boxDisplay(BoxId box) const;

@@ -158,6 +158,43 @@ TEST_F(MapRewards, AMapGoneDuringTheAwardLosesNoCrownAndNoStar) {
     }
 }
 
+// A kill during the crown's award, before the star step: the next start's game manager knows
+// no played level, so its map plays the store's current one. The stars the replay raised are
+// counted all the same on that visit, once, and its button shows them.
+TEST_F(MapRewards, StarsAKillKeptFromTheirStepAreCountedOnTheNextVisit) {
+    replayed(4, StateFirstCrown, 1, 3);
+    box(StarBox, 30, StateRunning, 40, 20);
+    const int pool = storage->getFlowerRoom()->star;
+    MapUI* map = enteredMap();
+    start();
+    at(1.0f);
+    manager->removeAllUI(nullptr);
+    stepFrames(2);
+    ASSERT_EQ(map->getParent(), nullptr);
+    ASSERT_EQ(storedInt("level_4", "state"), StateDone);
+    ASSERT_EQ(storedInt("level_4", "star"), 1);
+    game->setCurrentLevel(0);
+
+    clearRecords();
+    MapUI* again = settledMap();
+    EXPECT_EQ(game->getCurrentLevel(), 5);
+    EXPECT_EQ(storage->getLevel(4).star, 3);
+    EXPECT_EQ(storedInt("level_4", "star"), 3);
+    EXPECT_EQ(storedPool(), pool + 2);
+    EXPECT_EQ(storage->getRewardBox(StarBox)->amount, 32);
+    EXPECT_EQ(text(again->getStarBoxText()), "12/20");
+    ASSERT_NE(star(again, 4, 2), nullptr);
+    EXPECT_EQ(star(again, 4, 2)->getPictureName(), "uiMap(7).png");
+    EXPECT_TRUE(sounds().empty()) << "no crown again, no pop";
+    EXPECT_TRUE(again->isTouchAvailable());
+
+    manager->removeAllUI(nullptr);
+    stepFrames(2);
+    settledMap();
+    EXPECT_EQ(storage->getRewardBox(StarBox)->amount, 32);
+    EXPECT_EQ(storage->getFlowerRoom()->star, pool + 2);
+}
+
 // A first clear: the store has unlocked the next level and made it current when the level was
 // recorded, so the head icon stands there from the start and does not walk.
 TEST_F(MapRewards, AFirstClearsHeadIconStandsOnTheNextLevelFromTheStart) {
