@@ -185,7 +185,8 @@ void MapUI::countWaitingStars(int played) {
     for (int level = 1; level <= StorageData::kLevelCount; ++level) {
         if (level == played) continue;
         const Level& record = storage->getLevel(level);
-        if (record.real_star <= record.star) continue;
+        // A locked level was never won: stars a broken record gives it count for nothing.
+        if (record.state == StateLocked || record.real_star <= record.star) continue;
         MapNode::recordStars(level);
         if (MapNode* island = getMapNode(level)) {
             island->updateLevelNode((level - 1) % kLevelsPerIsland, MapNode::LevelCallback(), false);

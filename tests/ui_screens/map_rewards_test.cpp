@@ -163,6 +163,8 @@ TEST_F(MapRewards, AMapGoneDuringTheAwardLosesNoCrownAndNoStar) {
 // counted all the same on that visit, once, and its button shows them.
 TEST_F(MapRewards, StarsAKillKeptFromTheirStepAreCountedOnTheNextVisit) {
     replayed(4, StateFirstCrown, 1, 3);
+    // A broken record: a locked level with stars of a win.
+    replayed(8, StateLocked, 0, 3);
     box(StarBox, 30, StateRunning, 40, 20);
     const int pool = storage->getFlowerRoom()->star;
     MapUI* map = enteredMap();
@@ -186,6 +188,7 @@ TEST_F(MapRewards, StarsAKillKeptFromTheirStepAreCountedOnTheNextVisit) {
     ASSERT_NE(star(again, 4, 2), nullptr);
     EXPECT_EQ(star(again, 4, 2)->getPictureName(), "uiMap(7).png");
     EXPECT_TRUE(sounds().empty()) << "no crown again, no pop";
+    EXPECT_EQ(storage->getLevel(8).star, 0) << "nothing for a level never won";
     EXPECT_TRUE(again->isTouchAvailable());
 
     manager->removeAllUI(nullptr);
