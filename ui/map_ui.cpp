@@ -568,7 +568,7 @@ int MapUI::balloonGold(int roll, int tier) {
     return tier >= 1 && tier <= 3 ? gold * 2 : gold;
 }
 
-int MapUI::grantBalloon() {
+int MapUI::grantBalloon(bool shown) {
     StorageData* storage = StorageData::getInstance();
     if (storage->getBalloon()->state != StateReady) return 0;
     const int roll = static_cast<int>(randomFraction() * 100.0);
@@ -576,7 +576,12 @@ int MapUI::grantBalloon() {
     // The cool-down and the gold are written together (one write in a frame): a kill after the
     // video neither offers the balloon again nor loses its gold.
     storage->resetBalloonTimer(StateRunning, DateTime::SystemTime());
-    GameManager::getInstance()->addItem(Gold, gold, kBalloonSource);
+    if (shown) {
+        GameManager::getInstance()->addItem(Gold, gold, kBalloonSource);
+    } else {
+        // Kept off the list of what the item pop-up shows: the next one would show it again.
+        storage->bonusItem(Gold, gold, kBalloonSource);
+    }
     return gold;
 }
 
@@ -612,12 +617,12 @@ void MapUI::onBalloonTouch(engine::ui::Widget* sender, TouchType type) {
         },
         [](int result) {
             // The map has gone: the gold earned is granted all the same.
-            if (result == AdsManager::kVideoEarned) grantBalloon();
+            if (result == AdsManager::kVideoEarned) grantBalloon(false);
         });
 }
 
 void MapUI::removeBalloon() {
-    const int gold = grantBalloon();
+    const int gold = grantBalloon(true);
     if (balloon_ && balloon_->getState() != Balloon::Exiting) {
         balloon_->doExit(engine::CallFunc::create([this] {
             if (!balloon_) return;
@@ -671,8 +676,8 @@ void MapUI::onShowUICallback() {
     }
     for (BoxId box : {CrownBox, StarBox}) {
         if (isBoxDue(box)) {
-            flyBox(box);
             setUIState(BusyState);
+            flyBox(box);
             return;
         }
     }

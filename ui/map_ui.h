@@ -169,8 +169,9 @@ public:
     // The gold of a roll of 0 to 99 for a player tier (tiers 1 to 3 get twice as much).
     static int balloonGold(int roll, int tier);
     // The balloon's gold is granted and its cool-down starts, saved together; the gold granted,
-    // or 0 (and nothing changed) when the balloon is not ready.
-    static int grantBalloon();
+    // or 0 (and nothing changed) when the balloon is not ready. `shown`: the gold goes on the
+    // list of what the item pop-up shows, which the caller opens.
+    static int grantBalloon(bool shown);
 
     // --- crowns, star pops and reward boxes (map_ui_rewards.cpp) ---------------------------------
     void initRewardBox();
@@ -230,6 +231,8 @@ private:
     void openFlowerRoom();
     // The crown's picture ends: on its island's button when that is shown, else it fades away.
     void landCrown(int level);
+    // The stars waiting on levels other than the played one are counted and shown.
+    void countWaitingStars(int played);
     // The box can fly to its screen: it is full and its screen could be made this visit.
     bool isBoxDue(BoxId box) const;
     engine::skeletal::ArmatureDisplay* boxDisplay(BoxId box) const;

@@ -172,8 +172,26 @@ void MapUI::obtainStar() {
         // No island to pop them on: the stars are counted all the same.
         MapNode::recordStars(level);
     }
+    countWaitingStars(level);
     UITool::doCallFunc(
         this, [this] { moveToNext(); }, seconds + kAfterStars);
+}
+
+void MapUI::countWaitingStars(int played) {
+    // Stars raised on another level whose star step never came (a kill between its win and the
+    // step: the next start knows no played level) are counted now, once; they show on their
+    // buttons without a pop.
+    StorageData* storage = StorageData::getInstance();
+    for (int level = 1; level <= StorageData::kLevelCount; ++level) {
+        if (level == played) continue;
+        const Level& record = storage->getLevel(level);
+        // A locked level was never won: stars a broken record gives it count for nothing.
+        if (record.state == StateLocked || record.real_star <= record.star) continue;
+        MapNode::recordStars(level);
+        if (MapNode* island = getMapNode(level)) {
+            island->updateLevelNode((level - 1) % kLevelsPerIsland, MapNode::LevelCallback(), false);
+        }
+    }
 }
 
 void MapUI::moveToNext() {
@@ -204,8 +222,10 @@ void MapUI::moveToNext() {
 void MapUI::moveEnd() {
     for (BoxId box : {CrownBox, StarBox}) {
         if (isBoxDue(box)) {
-            flyBox(box);
+            // Busy before the flight: without a picture it ends at once, and may hand the map
+            // back touchable when the box's screen cannot be made.
             setUIState(BusyState);
+            flyBox(box);
             return;
         }
     }

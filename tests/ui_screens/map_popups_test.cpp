@@ -303,10 +303,14 @@ TEST_F(MapPopups, AVideoEarnedAfterTheMapHasGoneStillPaysOnce) {
     ASSERT_EQ(videoRequests(), 1u);
     manager->removeAllUI(nullptr);
     stepFrames(2);
+    game->clearItems();
     answerVideo(AdsManager::kVideoEarned);
     EXPECT_GT(gold(), before);
     const int paid = gold();
+    EXPECT_EQ(storedInt("Gold", "amount"), paid);
     EXPECT_EQ(storage->getBalloon()->state, StateRunning);
+    // No item pop-up shows it now, so none lists it later as if it were granted again.
+    EXPECT_TRUE(game->getItems().empty());
     answerVideo(AdsManager::kVideoEarned);
     EXPECT_EQ(gold(), paid);
 }

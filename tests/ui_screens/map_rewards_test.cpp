@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/touch_player.h"
+#include "engine/layout_loader.h"
 #include "engine/loading_bar.h"
 #include "engine/skeletal_armature.h"
+#include "engine/skeletal_factory.h"
 #include "tests/ui_screens/map_fixture.h"
 #include "ui/reward_box_ui.h"
 
@@ -154,6 +156,46 @@ TEST_F(MapRewards, AMapGoneDuringTheAwardLosesNoCrownAndNoStar) {
         manager->removeAllUI(nullptr);
         stepFrames(2);
     }
+}
+
+// A kill during the crown's award, before the star step: the next start's game manager knows
+// no played level, so its map plays the store's current one. The stars the replay raised are
+// counted all the same on that visit, once, and its button shows them.
+TEST_F(MapRewards, StarsAKillKeptFromTheirStepAreCountedOnTheNextVisit) {
+    replayed(4, StateFirstCrown, 1, 3);
+    // A broken record: a locked level with stars of a win.
+    replayed(8, StateLocked, 0, 3);
+    box(StarBox, 30, StateRunning, 40, 20);
+    const int pool = storage->getFlowerRoom()->star;
+    MapUI* map = enteredMap();
+    start();
+    at(1.0f);
+    manager->removeAllUI(nullptr);
+    stepFrames(2);
+    ASSERT_EQ(map->getParent(), nullptr);
+    ASSERT_EQ(storedInt("level_4", "state"), StateDone);
+    ASSERT_EQ(storedInt("level_4", "star"), 1);
+    game->setCurrentLevel(0);
+
+    clearRecords();
+    MapUI* again = settledMap();
+    EXPECT_EQ(game->getCurrentLevel(), 5);
+    EXPECT_EQ(storage->getLevel(4).star, 3);
+    EXPECT_EQ(storedInt("level_4", "star"), 3);
+    EXPECT_EQ(storedPool(), pool + 2);
+    EXPECT_EQ(storage->getRewardBox(StarBox)->amount, 32);
+    EXPECT_EQ(text(again->getStarBoxText()), "12/20");
+    ASSERT_NE(star(again, 4, 2), nullptr);
+    EXPECT_EQ(star(again, 4, 2)->getPictureName(), "uiMap(7).png");
+    EXPECT_TRUE(sounds().empty()) << "no crown again, no pop";
+    EXPECT_EQ(storage->getLevel(8).star, 0) << "nothing for a level never won";
+    EXPECT_TRUE(again->isTouchAvailable());
+
+    manager->removeAllUI(nullptr);
+    stepFrames(2);
+    settledMap();
+    EXPECT_EQ(storage->getRewardBox(StarBox)->amount, 32);
+    EXPECT_EQ(storage->getFlowerRoom()->star, pool + 2);
 }
 
 // A first clear: the store has unlocked the next level and made it current when the level was
@@ -318,6 +360,31 @@ TEST_F(MapRewards, BothBoxesFullTheCrownBoxFliesFirstThenTheStarBox) {
             EXPECT_FALSE(storage->haveRewardBox(StarBox));
             EXPECT_EQ(map->getMapState(), MapUI::Idle);
         }
+    }
+}
+
+// A full box with neither its picture (the box armatures missing) nor its screen (the layout
+// does not load): it stays full for the next visit and the map comes to rest, touchable.
+TEST_F(MapRewards, AFullBoxWithoutItsPictureOrItsScreenLeavesNoBusyMap) {
+    engine::skeletal::Factory::getInstance()->removeSkeletonData("level");
+    addAssetFolder(std::string(GLIMWICK_TEST_DIR) + "/ui_screens/fixtures/no_reward_box");
+    engine::LayoutLoader::clearCache();
+    for (BoxId full : {CrownBox, StarBox}) {
+        SCOPED_TRACE(full);
+        box(CrownBox, 2, StateRunning, 5, 5);
+        box(StarBox, 3, StateRunning, 20, 20);
+        box(full, 20, StateReady, 20, 20);
+        MapUI* map = openMap();
+        ASSERT_EQ(map->getCrownBox(), nullptr);
+        ASSERT_TRUE(stepUntil([map] { return map->getMapState() == MapUI::Idle; }));
+        step(0.5f);
+        EXPECT_TRUE(loggedAbout("43 (RewardBoxUI) cannot be made")) << ::testing::PrintToString(logged);
+        EXPECT_EQ(map->getUIState(), ReadyState);
+        EXPECT_TRUE(map->isTouchAvailable());
+        EXPECT_TRUE(storage->haveRewardBox(full));
+        manager->removeAllUI(nullptr);
+        stepFrames(1);
+        logged.clear();
     }
 }
 
