@@ -332,6 +332,12 @@ void FarmUI::onShowUI(const std::string& name) {
 void FarmUI::onShowUICallback() {
     const MapState before = mapState_;
     BaseUI::onShowUICallback();
+    if (before == Growing || before == Settling || before == Upgrading) {
+        // A screen the top bar opened over the flower work: the work goes on, busy, and runs
+        // the pop-ups when it ends.
+        setUIState(BusyState);
+        return;
+    }
     if (before == CrownBoxFlying) resetBox(CrownBox);
     if (isBoxDue()) {
         flyBox(CrownBox);
