@@ -94,6 +94,7 @@ void FarmUI::onClear(bool keepTimeline) {
     starsToGrow_ = 0;
     starsInFlight_ = 0;
     currentFlower_ = nullptr;
+    planting_ = false;
     crownLevel_ = 0;
     boxUnavailable_ = false;
     mapState_ = Cleared;
@@ -332,7 +333,7 @@ void FarmUI::onShowUI(const std::string& name) {
 void FarmUI::onShowUICallback() {
     const MapState before = mapState_;
     BaseUI::onShowUICallback();
-    if (before == Growing || before == Settling || before == Upgrading) {
+    if (planting_ || before == Growing || before == Settling || before == Upgrading) {
         // A screen the top bar opened over the flower work: the work goes on, busy, and runs
         // the pop-ups when it ends.
         setUIState(BusyState);
