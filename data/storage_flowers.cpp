@@ -75,9 +75,24 @@ bool repairFlower(zone::Flower& flower) {
         flower.star = 0;
         // A producing flower whose countdown is neither running nor ready would never pay.
         if (flower.timer.state != StateRunning && flower.timer.state != StateReady) flower.timer.state = StateReady;
+    } else {
+        // The stars decide between growing and ready: a growing flower that holds its level's
+        // stars could take none and would never be upgraded.
+        const int32_t need = flower.grow_star[static_cast<size_t>(flower.lvl)];
+        if (flower.star >= need) {
+            flower.state = StateReady;
+            flower.star = need;
+        } else {
+            flower.state = StateRunning;
+        }
     }
     return flower.state != held.state || flower.lvl != held.lvl || flower.star != held.star ||
            flower.timer.state != held.timer.state;
+}
+
+bool isRoomState(int32_t state) {
+    return state == StateUnset || state == StateRunning || state == StateLocked || state == StateUnlocked ||
+           state == StateWaiting;
 }
 
 // The production countdown of a flower whose gold is due.
@@ -167,6 +182,22 @@ void StorageData::loadFlowerRoom() {
     if (flowerRoom.star < 0) {
         engine::log("storage: the star pool holds %d; it holds none", flowerRoom.star);
         flowerRoom.star = 0;
+    }
+    // Flowers are raised one at a time, so every flower before the current one produces: an
+    // index before the first or past the first flower still to raise would leave flowers that
+    // nothing ever plants or grows.
+    int32_t first = 0;
+    while (zone::Flower* flower = getFlower(first)) {
+        if (flower->state != StateAvailable) break;
+        ++first;
+    }
+    if (flowerRoom.index < 0 || flowerRoom.index > first) {
+        engine::log("storage: the flower room's current flower is %d; it becomes %d", flowerRoom.index, first);
+        flowerRoom.index = first;
+    }
+    if (!isRoomState(flowerRoom.state)) {
+        engine::log("storage: the flower room holds the state %d; it opens", flowerRoom.state);
+        flowerRoom.state = getFlower(flowerRoom.index) ? StateUnlocked : StateWaiting;
     }
     saveFlowerRoom();
 }

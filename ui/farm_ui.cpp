@@ -88,6 +88,7 @@ void FarmUI::onClear(bool keepTimeline) {
     starsToGrow_ = 0;
     starsInFlight_ = 0;
     currentFlower_ = nullptr;
+    planting_ = false;
     crownLevel_ = 0;
     boxUnavailable_ = false;
     mapState_ = Cleared;
@@ -327,6 +328,12 @@ void FarmUI::onShowUI(const std::string& name) {
 void FarmUI::onShowUICallback() {
     const MapState before = mapState_;
     BaseUI::onShowUICallback();
+    if (planting_ || before == Growing || before == Settling || before == Upgrading) {
+        // A screen the top bar opened over the flower work: the work goes on, busy, and runs
+        // the pop-ups when it ends.
+        setUIState(BusyState);
+        return;
+    }
     if (before == CrownBoxFlying) resetBox(CrownBox);
     if (isBoxDue()) {
         setUIState(BusyState);

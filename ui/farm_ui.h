@@ -233,6 +233,7 @@ private:
     int starsInFlight_ = 0;
     zone::Flower* currentFlower_ = nullptr;
     MapState mapState_ = Cleared;
+    bool planting_ = false;       // from a planting until its pop-ups run
     int crownLevel_ = 0;          // the level whose crown is on its way
     bool boxUnavailable_ = false;  // the reward box screen could not be made this visit
 };

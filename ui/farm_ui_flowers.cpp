@@ -149,6 +149,7 @@ void FarmUI::unlockFlower(zone::Flower* flower) {
     hideFinger();
     SoundManager::getInstance()->playSound(kPlantSound);
     setUIState(BusyState);
+    planting_ = true;
     engine::Node* land = getLand(flower->id);
     if (land) {
         if (auto* plant = dynamic_cast<engine::ui::Widget*>(land->findChildByNameDepthFirst("Plant"))) {
@@ -171,12 +172,17 @@ void FarmUI::unlockFlower(zone::Flower* flower) {
         }
         updatePlantNode();
         UITool::doCallFunc(
-            this, [this] { autoPopupUI(); }, kAfterPlant);
+            this,
+            [this] {
+                planting_ = false;
+                autoPopupUI();
+            },
+            kAfterPlant);
     });
 }
 
 bool FarmUI::plantUnshownFlower() {
-    if (!currentFlower_ || currentFlower_->state == StateLocked) return false;
+    if (planting_ || !currentFlower_ || currentFlower_->state == StateLocked) return false;
     if (getFlowerNode(currentFlower_->id) || !getLand(currentFlower_->id)) return false;
     unlockFlower(currentFlower_);
     return true;

@@ -299,6 +299,83 @@ TEST_F(Flowers, UnreadableFlowerStartsOverAndAnUnreadableRoomOpensAtTheFirstGrow
     EXPECT_EQ(room().index, 3);
 }
 
+// A stored growing flower's stars against its level's need: one holding them all is ready (it
+// could take no star and would never be upgraded), one short of them grows on.
+TEST_F(Flowers, AStoredFlowersStateFollowsItsStarsAgainstItsLevelsNeed) {
+    struct Case {
+        int state;
+        int lvl;
+        int star;
+        int wantState;
+        int wantStar;
+    };
+    const Case cases[] = {
+        {1, 1, 10, 7, 10},  // level 1 needs 10
+        {1, 2, 25, 7, 20},  // more than level 2's 20
+        {7, 1, 4, 1, 4},    // ready without the stars
+        {1, 1, 9, 1, 9},
+        {7, 2, 20, 7, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state * 1000 + c.lvl * 100 + c.star);
+        TearDown();
+        SetUp();
+        preset("player", playerAt(4));
+        preset("flower_room", R"({"state":13,"index":0,"star":0})");
+        preset("flower_0", flowerText(c.state, c.lvl, c.star));
+        loadStorage();
+        EXPECT_EQ(flower(0)->state, c.wantState);
+        EXPECT_EQ(flower(0)->lvl, c.lvl);
+        EXPECT_EQ(flower(0)->star, c.wantStar);
+        EXPECT_EQ(stored("flower_0"), flowerText(c.wantState, c.lvl, c.wantStar));
+    }
+}
+
+// The current flower comes after every producing flower and before any other: a stored index
+// outside that, or a room state that is none of the room's, is brought back and saved.
+TEST_F(Flowers, AStoredRoomIndexOrStateOutOfRangeIsBroughtBack) {
+    struct Case {
+        const char* room;
+        const char* flower0;  // null: not planted
+        int wantIndex;
+        int wantState;
+    };
+    const std::string producing = flowerText(14, 3, 0, 7, now, now, now);
+    const Case cases[] = {
+        {R"({"state":13,"index":-4,"star":2})", nullptr, 0, StateUnlocked},
+        {R"({"state":13,"index":2,"star":2})", nullptr, 0, StateUnlocked},  // flowers 0 and 1 left behind
+        {R"({"state":13,"index":2,"star":2})", producing.c_str(), 1, StateUnlocked},
+        {R"({"state":13,"index":1,"star":2})", producing.c_str(), 1, StateUnlocked},
+        {R"({"state":13,"index":0,"star":2})", producing.c_str(), 0, StateUnlocked},  // moved on by the hub
+        {R"({"state":99,"index":0,"star":2})", nullptr, 0, StateUnlocked},
+        {R"({"state":15,"index":0,"star":2})", nullptr, 0, StateWaiting},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        TearDown();
+        SetUp();
+        preset("player", playerAt(4));
+        preset("flower_room", c.room);
+        if (c.flower0) preset("flower_0", c.flower0);
+        loadStorage();
+        EXPECT_EQ(room().index, c.wantIndex);
+        EXPECT_EQ(room().state, c.wantState);
+        EXPECT_EQ(room().star, 2);
+        EXPECT_EQ(stored("flower_room"), R"({"state":)" + std::to_string(c.wantState) + R"(,"index":)" +
+                                             std::to_string(c.wantIndex) + R"(,"star":2})");
+    }
+    // Every flower producing: past the last at most.
+    TearDown();
+    SetUp();
+    preset("player", playerAt(4));
+    preset("flower_room", R"({"state":15,"index":2147483647,"star":0})");
+    for (int i = 0; i < 3; ++i) preset("flower_" + std::to_string(i), flowerText(14, i == 0 ? 3 : 2, 0, 7, now, now, now));
+    loadStorage();
+    EXPECT_EQ(room().index, 3);
+    EXPECT_EQ(room().state, StateWaiting);
+    EXPECT_EQ(storage()->gotoNextFlower(), nullptr);
+}
+
 TEST_F(Flowers, MissingRoomOfAStoreThatIsNotUpgradedIsLocked) {
     preset("player", playerAt(4));
     loadStorage();

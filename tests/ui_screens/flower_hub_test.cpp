@@ -12,6 +12,8 @@
 #include "engine/progress_timer.h"
 #include "engine/skeletal_armature.h"
 #include "engine/text.h"
+#include "platform/iap_manager.h"
+#include "scene/common_ui.h"
 #include "scene/guide_ui.h"
 #include "tests/ui_screens/flower_fixture.h"
 #include "ui/flower_room_ui.h"
@@ -236,6 +238,69 @@ TEST_F(FlowerHub, TheFingerPointsAtThePlantButtonThenAtTheFirstGoldReadyThenHide
     ASSERT_TRUE(player.tapWidget(hub->getFlowerNode(1), "Produce"));
     step(1.0f);
     EXPECT_FALSE(hub->getFinger()->isVisible());
+}
+
+// A screen the top bar opens over the hub while a flower grows or is planted (its add-gold button
+// takes touches of its own) hands the hub back busy: the flower work goes on to its end, played
+// once, before the hub takes a touch or opens what is queued.
+TEST_F(FlowerHub, AScreenClosedOverTheHubDuringFlowerWorkLeavesTheWorkToFinishBusy) {
+    IapManager::getInstance()->setIapAllow(true);
+    CommonUI* bar = scene()->getCommonUI();
+    ASSERT_NE(bar, nullptr);
+    engine::Node* addGold = bar->findChildByNameDepthFirst("AddGoldBtn");
+    ASSERT_NE(addGold, nullptr);
+    addGold->setVisible(true);  // the bar of a game that sells
+    growing(0, 2, 0);  // level 2 needs 15
+    pool(12);
+    game->setContinue(true);
+    FarmUI* hub = enterHub();
+    ASSERT_EQ(hub->getMapState(), FarmUI::Growing);
+    ASSERT_TRUE(stepUntil([bar] { return bar->isVisible() && bar->isTouchAvailable(); }, 60));
+    ASSERT_TRUE(player.tapWidget(bar, "AddGoldBtn"));
+    ASSERT_TRUE(stepUntil([this] { return ready(ShopFlag); }, 120));
+    BaseUI* shop = topUI();
+    pressBack();
+    ASSERT_TRUE(stepUntil([this, shop, hub] { return topUI() != shop && topUI() == hub; }, 120));
+    ASSERT_TRUE(stepUntil([hub] { return hub->isVisible(); }, 60));
+    step(0.2f);
+    ASSERT_GT(room().star, 0) << "still growing";
+    EXPECT_FALSE(hub->isTouchAvailable());
+    EXPECT_EQ(pushes(LevelFlag), 0u);
+    ASSERT_TRUE(stepUntil([hub] { return hub->getMapState() == FarmUI::Idle; }, 600));
+    EXPECT_EQ(flower(0)->star, 12);
+    EXPECT_EQ(pushes(LevelFlag), 1u);
+
+    // The same while a flower is planted: the planting is not played twice, and the hub stays
+    // busy until the new flower's growth has run its course.
+    manager->removeAllUI(nullptr);
+    stepFrames(1);
+    producing(0, false);
+    room().index = 1;
+    pool(12);  // flower 1 costs 10
+    hub = enterHub();
+    ASSERT_EQ(hub->getMapState(), FarmUI::PlantWaiting);
+    ASSERT_TRUE(stepUntil([bar] { return bar->isVisible() && bar->isTouchAvailable(); }, 60));
+    clearRecords();
+    ASSERT_TRUE(player.tapWidget(hub->getLand(1), "Plant"));
+    ASSERT_TRUE(player.tapWidget(bar, "AddGoldBtn"));
+    ASSERT_TRUE(stepUntil([this] { return ready(ShopFlag); }, 120));
+    shop = topUI();
+    pressBack();
+    ASSERT_TRUE(stepUntil([this, shop, hub] { return topUI() != shop && topUI() == hub; }, 120));
+    int plantings = 0;
+    for (int s : sounds()) plantings += s == kPlantSound ? 1 : 0;
+    EXPECT_EQ(plantings, 1);
+    EXPECT_FALSE(hub->isTouchAvailable());
+    // Busy through the planting, the growth and its settling, then at rest.
+    int frames = 0;
+    while (hub->getMapState() != FarmUI::Idle && frames++ < 600) {
+        ASSERT_FALSE(hub->isTouchAvailable()) << frames;
+        stepFrames(1);
+    }
+    EXPECT_EQ(hub->getMapState(), FarmUI::Idle);
+    EXPECT_EQ(flower(1)->star, 2);
+    EXPECT_EQ(room().star, 0);
+    EXPECT_EQ(pushes(LevelFlag), 1u);
 }
 
 // --- planting --------------------------------------------------------------------------------------
