@@ -132,7 +132,8 @@ void DailyRewardUI::initRewardInfo(int day, engine::Node* panel, const rapidjson
         const rapidjson::Value& entry = rewards[static_cast<rapidjson::SizeType>(k)];
         Item reward;
         reward.id = JsonTool::GetString(entry, "id", std::string());
-        reward.amount = JsonTool::GetInt(entry, "amount", 0);
+        // A gift never takes anything away, whatever the table holds.
+        reward.amount = std::max(0, JsonTool::GetInt(entry, "amount", 0));
         if (engine::Node* node = UITool::createItem(reward.id, reward.amount, kItemFile)) {
             node->setScale(kItemScale);
             node->setPosition(itemPlace(n, k));
@@ -328,22 +329,27 @@ void LuckyDrawUI::onTEnd(engine::ui::Widget* widget) {
         // A spin for the video the draw was ready for: one that has come back free, or cooling,
         // meanwhile is not paid for by it.
         auto stillReady = [] { return StorageData::getInstance()->getLuckyDraw()->state == StateReady; };
+        // What the video earned when there is no wheel to turn for it: the prize and the countdown.
+        auto keep = [stillReady, prize](int result) {
+            if (result != AdsManager::kVideoEarned || !stillReady()) return;
+            StorageData* storage = StorageData::getInstance();
+            storage->resetLuckyDrawTimer(StateRunning, DateTime::SystemTime());
+            storage->bonusItem(prize, kSource);
+            GameManager::getInstance()->resetTipLucky(true);
+        };
         screens::requestVideo(
             this, AdsManager::kLuckyDraw,
-            [this, stillReady](int result) {
-                if (result == AdsManager::kVideoEarned && stillReady()) {
+            [this, stillReady, keep](int result) {
+                // A late answer to a wheel already closing: its turn would be cut off by the exit.
+                if (getUIState() == ExitState) {
+                    keep(result);
+                } else if (result == AdsManager::kVideoEarned && stillReady()) {
                     spin(StateRunning);
                 } else {
                     setUIState(ReadyState);
                 }
             },
-            [stillReady, prize](int result) {
-                if (result != AdsManager::kVideoEarned || !stillReady()) return;
-                StorageData* storage = StorageData::getInstance();
-                storage->resetLuckyDrawTimer(StateRunning, DateTime::SystemTime());
-                storage->bonusItem(prize, kSource);
-                GameManager::getInstance()->resetTipLucky(true);
-            });
+            keep);
     }
 }
 

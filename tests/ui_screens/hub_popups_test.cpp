@@ -201,6 +201,28 @@ TEST_F(DailyReward, ADayMissingFromTheTableIsTakenWithoutAPopUp) {
     EXPECT_EQ(pushes(GetItemFlag), 0u);
 }
 
+// A table entry below zero is a gift of nothing: taking the day never takes the player's gold.
+TEST_F(DailyReward, AGiftBelowZeroInTheTableTakesNothingAway) {
+    useAssets("store_taking_week");  // the first day: -80 gold and two rainbow balls
+    for (const char* button : {"GetBtn", "VideoBtn"}) {
+        SCOPED_TRACE(button);
+        const int gold0 = gold();
+        const int rainbow0 = storage->getItemAmount(RainbowBall);
+        DailyRewardUI* ui = openDay(0, StateAvailable);
+        ASSERT_NE(ui, nullptr);
+        ASSERT_TRUE(press(button));
+        const int factor = UITool::isEqualString(button, "VideoBtn") ? 2 : 1;
+        if (factor == 2) answerVideo(AdsManager::kVideoEarned);
+        EXPECT_EQ(storage->getDailyReward()->state, StateTaken);
+        EXPECT_EQ(gold(), gold0);
+        EXPECT_EQ(storage->getItemAmount(RainbowBall), rainbow0 + 2 * factor);
+        step(1.0f);
+        EXPECT_FALSE(onStack(ui));
+        if (onStack(ui)) manager->popUI(ui);
+        stepFrames(1);
+    }
+}
+
 // --- lucky draw ------------------------------------------------------------------------------
 
 class LuckyDraw : public StoreFixture {
@@ -354,6 +376,31 @@ TEST_F(LuckyDraw, AnEarnedVideoSpinsOnlyAWheelStillReadyForIt) {
     step(4.0f);
     EXPECT_EQ(gold(), gold0);
     EXPECT_TRUE(onStack(ui));
+}
+
+// A video that ran past its time and is earned after all while the wheel is already closing:
+// there is no turn left to show it, so the prize and the countdown are kept at once, once.
+TEST_F(LuckyDraw, AVideoEarnedLateWhileTheWheelClosesKeepsThePrizeOnce) {
+    LuckyDrawUI* ui = openWheel(StateReady);
+    ASSERT_NE(ui, nullptr);
+    const int gold0 = gold();
+    ASSERT_TRUE(press("SpinBtn"));
+    step(AdsManager::kVideoTimeout + 0.5f);  // the bridge ends it as failed
+    ASSERT_EQ(ui->getUIState(), ReadyState);
+    ASSERT_TRUE(press("ExitBtn"));
+    ASSERT_EQ(ui->getUIState(), ExitState);
+    clearRecords();
+    answerVideo(AdsManager::kVideoEarned);
+    answerVideo(AdsManager::kVideoEarned);
+    EXPECT_EQ(gold(), gold0 + 100);
+    EXPECT_EQ(draw().state, StateRunning);
+    stepFrames(1);  // the frame's writes reach the disk
+    EXPECT_EQ(storedSection(LuckyDrawSection, "state"), StateRunning);
+    EXPECT_EQ(stored("Gold", "amount"), gold0 + 100);
+    step(4.0f);
+    EXPECT_FALSE(onStack(ui));
+    EXPECT_EQ(gold(), gold0 + 100);
+    for (BaseUI* screen : scene()->getUIStack()) EXPECT_NE(screen->getUIState(), BusyState) << screen->getName();
 }
 
 // A change of place that takes the wheel away mid-turn leaves the draw as it was: nothing was won.
