@@ -356,6 +356,7 @@ void LuckyDrawUI::onTEnd(engine::ui::Widget* widget) {
 void LuckyDrawUI::spin(int state) {
     if (spun_) return;
     spun_ = true;
+    spinState_ = state;
     GameManager::getInstance()->resetTipLucky(true);
     setUIState(BusyState);
     engine::CallFunc* end = engine::CallFunc::create([this, state] { endSpin(state); });
@@ -369,10 +370,23 @@ void LuckyDrawUI::spin(int state) {
 }
 
 void LuckyDrawUI::endSpin(int state) {
+    ended_ = true;
     // The countdown and the prize reach the disk together: a free spin is never left on it.
     StorageData::getInstance()->resetLuckyDrawTimer(state, DateTime::SystemTime());
     GameManager::getInstance()->addItem(prize_, kSource);
     pushUI(UiIntent("exit", std::string(), std::string(), UiIntent::kDefaultZ, 0, GetItemFlag, PushAtStart), ExitState);
+}
+
+void LuckyDrawUI::onExit() {
+    // A video spin cut off by a change of place was paid for: its prize and countdown are kept.
+    // A free one cut off stays free.
+    if (spun_ && !ended_ && spinState_ == StateRunning) {
+        ended_ = true;
+        StorageData* storage = StorageData::getInstance();
+        storage->resetLuckyDrawTimer(StateRunning, DateTime::SystemTime());
+        storage->bonusItem(prize_, kSource);
+    }
+    BaseUI::onExit();
 }
 
 void LuckyDrawUI::onTouchKeyBack() {

@@ -89,6 +89,7 @@ public:
     void onUpdateA(float dt) override;
     void onTEnd(engine::ui::Widget* widget) override;
     void onTouchKeyBack() override;
+    void onExit() override;
 
     // The prize slot: 2 while hearts are not unlimited, else by the player's gold.
     int randomLuckDraw();
@@ -113,6 +114,8 @@ private:
     int slot_ = 0;
     Item prize_;
     bool spun_ = false;
+    bool ended_ = false;
+    int spinState_ = 0;  // the countdown's state once the turn ends
 };
 
 // The hub's star panel (26, layout "StarUI"): a bar, a percentage, a box and a take button that

@@ -418,6 +418,26 @@ TEST_F(LuckyDraw, AWheelTakenAwayMidTurnGrantsNothingAndKeepsTheFreeSpin) {
     EXPECT_EQ(pushes(GetItemFlag), 0u);
 }
 
+// The video was watched: a wheel taken away mid-turn after it still gives what the video earned.
+TEST_F(LuckyDraw, AVideoSpinTakenAwayMidTurnKeepsItsPrizeAndCountdown) {
+    LuckyDrawUI* ui = openWheel(StateReady);
+    ASSERT_NE(ui, nullptr);
+    const int gold0 = gold();
+    ASSERT_TRUE(press("SpinBtn"));
+    answerVideo(AdsManager::kVideoEarned);
+    step(1.0f);
+    clearRecords();
+    manager->removeAllUI(nullptr);
+    EXPECT_EQ(gold(), gold0 + 100);
+    EXPECT_EQ(draw().state, StateRunning);
+    stepFrames(1);
+    EXPECT_EQ(storedSection(LuckyDrawSection, "state"), StateRunning);
+    EXPECT_EQ(stored("Gold", "amount"), gold0 + 100);
+    step(4.0f);
+    EXPECT_EQ(gold(), gold0 + 100);
+    EXPECT_EQ(pushes(GetItemFlag), 0u);
+}
+
 TEST_F(LuckyDraw, TheBackKeyNeverClosesASpinningWheelButAlwaysGrowsTheTipLimit) {
     LuckyDrawUI* ui = openWheel(StateFree);
     ASSERT_NE(ui, nullptr);
