@@ -312,7 +312,8 @@ void IapManager::grantMissed() {
             missedToGrant_.push_back(sku);
             continue;
         }
-        if (grantedThisRun_.count(sku)) {
+        // A purchase of it that timed out is still owed, whatever was granted of it before.
+        if (grantedThisRun_.count(sku) && abandoned_.count(sku) == 0) {
             engine::log("iap: %s was granted already; the missed report is dropped", sku.c_str());
             continue;
         }

@@ -387,6 +387,30 @@ TEST_F(Purchases, EveryPaidPurchaseIsGrantedOnceWhateverTheOrderOfAnswers) {
              t.step(0.5f);
          },
          500},
+        {"bought, bought again, which times out and is only reported missed",
+         [&](Purchases& t) {
+             t.buy("Gold500");
+             t.answer(x, 1, "");
+             t.step(0.5f);
+             timeOut(t, "Gold500");
+             t.reportMissed(x);
+             t.step(0.5f);
+             t.reportMissed(x);
+             t.step(0.5f);
+         },
+         1000},
+        {"bought, bought again, which times out, is reported missed and then succeeds late",
+         [&](Purchases& t) {
+             t.buy("Gold500");
+             t.answer(x, 1, "");
+             t.step(0.5f);
+             timeOut(t, "Gold500");
+             t.reportMissed(x);
+             t.step(0.5f);
+             t.answer(x, 1, "");
+             t.step(0.5f);
+         },
+         1000},
         {"two time out, the first reported missed, then both succeed late",
          [&](Purchases& t) {
              timeOut(t, "Gold500");
