@@ -166,7 +166,8 @@ void DailyRewardUI::onTEnd(engine::ui::Widget* widget) {
         screens::requestVideo(
             this, AdsManager::kDaily,
             [this, stillDue](int result) {
-                setUIState(ReadyState);
+                // A late answer to a calendar already closing lets its exit run on.
+                if (getUIState() != ExitState) setUIState(ReadyState);
                 if (result == AdsManager::kVideoEarned && stillDue()) getReward(true);
             },
             [stillDue, rewards](int result) {

@@ -186,6 +186,30 @@ TEST_F(DailyReward, AnEarnedVideoForADayTakenMeanwhileGrantsNothing) {
     EXPECT_TRUE(onStack(ui));
 }
 
+// A video that ran past its time and is earned after all while the calendar is already closing:
+// the gift is taken once, doubled, and the closing screen leaves once.
+TEST_F(DailyReward, AVideoEarnedLateWhileTheCalendarClosesGivesTheDoubledGiftOnce) {
+    DailyRewardUI* ui = openDay(0, StateAvailable);  // 100 gold
+    ASSERT_NE(ui, nullptr);
+    const int gold0 = gold();
+    ASSERT_TRUE(press("VideoBtn"));
+    step(AdsManager::kVideoTimeout + 0.5f);  // the bridge ends it as failed
+    ASSERT_EQ(ui->getUIState(), ReadyState);
+    ASSERT_TRUE(press("ExitBtn"));
+    ASSERT_EQ(ui->getUIState(), ExitState);
+    step(0.2f);  // the exit clip, of a third of a second, half played
+    answerVideo(AdsManager::kVideoEarned);
+    answerVideo(AdsManager::kVideoEarned);
+    EXPECT_EQ(gold(), gold0 + 200);
+    EXPECT_EQ(storage->getDailyReward()->state, StateTaken);
+    // The exit goes on where it was: it does not start again.
+    step(0.2f);
+    EXPECT_FALSE(onStack(ui));
+    step(3.0f);
+    EXPECT_EQ(gold(), gold0 + 200);
+    for (BaseUI* screen : scene()->getUIStack()) EXPECT_NE(screen->getUIState(), BusyState) << screen->getName();
+}
+
 TEST_F(DailyReward, ADayMissingFromTheTableIsTakenWithoutAPopUp) {
     useAssets("store_week");  // a week whose third day has no items
     DailyRewardUI* ui = openDay(2, StateAvailable);
