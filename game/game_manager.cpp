@@ -240,7 +240,9 @@ void GameManager::addItem(const rapidjson::Value& items, int source) {
         ItemID id = NoItem;
         if (!findItemID(std::string(name->value.GetString(), name->value.GetStringLength()), id)) return;
         auto amount = entry.FindMember("amount");
-        addItem(id, amount != entry.MemberEnd() && amount->value.IsInt() ? amount->value.GetInt() : 0, source);
+        // A list read from a file only grants: an amount below zero would spend.
+        const int given = amount != entry.MemberEnd() && amount->value.IsInt() ? amount->value.GetInt() : 0;
+        addItem(id, given > 0 ? given : 0, source);
     };
     if (items.IsArray()) {
         for (const rapidjson::Value& entry : items.GetArray()) addOne(entry);

@@ -183,8 +183,9 @@ TEST_F(Counters, GrantsMergeByNameAndSkipWhatIsNoItem) {
     gm_->addItem(std::string("Diamond"), 5, 6);
     gm_->addItem(static_cast<ItemID>(15), 5, 6);
     rapidjson::Document doc;
+    // A grant list read from a file gives, never takes: an amount below zero gives nothing.
     doc.Parse(R"([{"id": "Gold", "amount": 50}, {"id": "FireBall"}, {"amount": 7}, {"id": 3, "amount": 9},
-                  {"id": "Nothing", "amount": 11}, 12])");
+                  {"id": "Nothing", "amount": 11}, 12, {"id": "Gold", "amount": -80}])");
     ASSERT_FALSE(doc.HasParseError());
     gm_->addItem(doc, 3);
     rapidjson::Document one;
