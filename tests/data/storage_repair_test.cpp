@@ -293,6 +293,25 @@ TEST_F(Repair, ACountdownStartedAtAClockAtTheEndsOfTheRangeLastsItsLength) {
     }
 }
 
+// The store holds a time it is handed to the clock's own range too, whoever read it: a caller's
+// raw time at the ends of the 64-bit range still gives a countdown of its length.
+TEST_F(Repair, ACountdownRestartedAtARawTimeAtTheEndsOfTheRangeLastsItsLength) {
+    for (int64_t time : {INT64_MIN + 1, INT64_MAX, INT64_MAX - 100, int64_t(1) << 62}) {
+        SCOPED_TRACE(time);
+        TearDown();
+        SetUp();
+        loadStorage();
+        StorageData* s = storage();
+        s->resetBalloonTimer(StateRunning, time);
+        s->resetLuckyDrawTimer(StateRunning, time);
+        EXPECT_EQ(s->getBalloon()->end - s->getBalloon()->current, double(StorageData::kCoolDownSeconds));
+        EXPECT_EQ(s->getLuckyDraw()->end - s->getLuckyDraw()->current, double(StorageData::kCoolDownSeconds));
+        // Moved on to a raw time, a running countdown keeps at most its length.
+        s->updateBalloon(time);
+        EXPECT_LE(s->getBalloon()->end - s->getBalloon()->current, double(StorageData::kCoolDownSeconds));
+    }
+}
+
 TEST_F(Repair, SpendingNoGoldPlaysTheGoldSoundAndSaves) {
     loadStorage();
     engine::AudioEngine::clearCallLog();
