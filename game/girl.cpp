@@ -58,14 +58,19 @@ Girl::Girl() { onClear(true); }
 Girl::~Girl() { onClear(false); }
 
 void Girl::onClear(bool fresh) {
-    if (!fresh && body_) {
-        // Disposed first: leaving its parent may drop the last reference.
-        body_->dispose();
-        body_->removeFromParentAndCleanup(true);
-    }
+    if (!fresh) dropBody();
     body_ = nullptr;
     idleCount_ = 0;
     state_ = None;
+}
+
+void Girl::dropBody() {
+    if (!body_) return;
+    engine::skeletal::ArmatureDisplay* body = body_;
+    body_ = nullptr;
+    // Disposed first: leaving its parent may drop the last reference.
+    body->dispose();
+    body->removeFromParentAndCleanup(true);
 }
 
 engine::Vec2 Girl::appearPosition() {
@@ -77,6 +82,8 @@ engine::Vec2 Girl::disappearPosition() {
 }
 
 void Girl::initDragonBones(std::function<void(engine::CustomEvent*)> callback) {
+    // Built again: the body she had would go on playing beside the new one, out of reach.
+    dropBody();
     body_ = engine::skeletal::Factory::getInstance()->buildArmatureDisplay(kArmature);
     if (!body_) return;
     playIdle(false);

@@ -38,8 +38,9 @@ public:
     // state None.
     virtual void onClear(bool fresh);
 
-    // Builds the body (a child) and starts it idling at (-375, 150); the callback hears the
-    // body's "loopComplete" and "complete" events. Nothing is built without the armature.
+    // Builds the body (a child, in place of any she had) and starts it idling at (-375, 150);
+    // the callback hears the body's "loopComplete" and "complete" events. Nothing is built
+    // without the armature.
     void initDragonBones(std::function<void(engine::CustomEvent*)> callback);
     // Into place from below in 1 s (sine in and out), then the action.
     void onAppear(engine::CallFunc* done);
@@ -70,6 +71,9 @@ protected:
     Girl();
 
 private:
+    // The body leaves and is disposed of; none after.
+    void dropBody();
+
     int idleCount_ = 0;
     State state_ = None;
     engine::skeletal::ArmatureDisplay* body_ = nullptr;  // a child

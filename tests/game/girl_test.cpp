@@ -234,6 +234,21 @@ TEST_F(GirlTest, ClearingDisposesOfTheBodyAndForgetsTheMoment) {
     girl->release();
 }
 
+TEST_F(GirlTest, ABodyBuiltAgainReplacesTheFirstOne) {
+    Girl* girl = makeGirl();
+    engine::skeletal::ArmatureDisplay* first = girl->getBody();
+    first->retain();
+    girl->initDragonBones([this](engine::CustomEvent*) { events.push_back("second"); });
+    EXPECT_NE(girl->getBody(), first);
+    EXPECT_TRUE(first->isDisposed()) << "the first body would go on playing beside the second, out of reach";
+    EXPECT_EQ(first->getParent(), nullptr);
+    ASSERT_EQ(girl->getChildren().size(), 1u);
+    EXPECT_EQ(girl->getChildren().front(), static_cast<engine::Node*>(girl->getBody()));
+    EXPECT_EQ(lastClip(girl), "idleA") << "the new body idles on";
+    EXPECT_EQ(girl->getIdleCount(), 2);
+    first->release();
+}
+
 TEST_F(GirlTest, WithoutHerArmatureNothingIsBuiltAndTheMomentsStillCount) {
     engine::skeletal::Factory::destroyInstance();
     Girl* girl = Girl::create();
