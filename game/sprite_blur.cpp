@@ -43,7 +43,11 @@ SpriteBlur* SpriteBlur::create(const engine::Image* image) {
 
 SpriteBlur::~SpriteBlur() {
     engine::Director* director = engine::Director::peekInstance();
-    if (director && !textureKey_.empty()) director->getTextureCache()->removeTextureForKey(textureKey_);
+    // Only its own: once the cache let go of the key, another sprite may hold it now.
+    if (director && ownTexture_ && director->getTextureCache()->getTextureForKey(textureKey_) == ownTexture_) {
+        director->getTextureCache()->removeTextureForKey(textureKey_);
+    }
+    engine::releaseAndNull(ownTexture_);
 }
 
 std::string SpriteBlur::freeTextureKey() {
@@ -59,6 +63,7 @@ bool SpriteBlur::initWithImage(const engine::Image* image, const std::string& ke
     engine::Texture* texture = cache->addImage(image, key);
     if (!texture) return false;
     textureKey_ = key;
+    engine::assignRetained(ownTexture_, texture);
     return initWithTexture(texture, engine::Rect(engine::Vec2(), texture->getPixelSize()));
 }
 

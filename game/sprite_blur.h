@@ -51,6 +51,7 @@ protected:
 
 private:
     std::string textureKey_;
+    engine::Texture* ownTexture_ = nullptr;  // retained: what it put under the key
     float blurRadius_ = 0.0f;
     float sampleNum_ = kDefaultSampleNum;
     bool listening_ = false;

@@ -111,6 +111,21 @@ TEST_F(BlurTest, TwoSpritesFromImagesHaveTwoTexturesAndOneGoingLeavesTheOther) {
     EXPECT_EQ(textures()->getTextureForKey(secondKey), second->getTexture());
 }
 
+TEST_F(BlurTest, ASpriteGoingTakesOnlyItsOwnTextureFromTheCache) {
+    SpriteBlur* first = shown(16, 16);
+    ASSERT_NE(first, nullptr);
+    const std::string key = first->getTextureKey();
+    // The cache lets go of the key (a release list naming it) while the first still shows its
+    // texture; the next sprite is then given the same key.
+    textures()->removeTextureForKey(key);
+    SpriteBlur* second = shown(32, 8);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->getTextureKey(), key);
+    first->removeFromParent();
+    stepFrames(1);
+    EXPECT_EQ(textures()->getTextureForKey(key), second->getTexture()) << "the other's texture stays";
+}
+
 TEST_F(BlurTest, ARendererRecreationRebuildsTheProgramWithTheSpritesOwnRadiusAndSamples) {
     SpriteBlur* sprite = shown(20, 10);
     ASSERT_NE(sprite, nullptr);
