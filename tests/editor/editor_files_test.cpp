@@ -265,6 +265,7 @@ TEST_F(EditorFiles, AnIndexThatDoesNotReadAsAnObjectIsLeftUntouchedWithAnError) 
         EXPECT_EQ(readFile(indexFile()), c.text);
         EXPECT_TRUE(reported(EditorReport::Kind::WriteFailed, c.why)) << allReports();
         EXPECT_TRUE(reported(EditorReport::Kind::WriteFailed, "is left as it is")) << allReports();
+        EXPECT_FALSE(tips().empty());
         close();
     }
     // An index that cannot be read at all (here a folder in its place).
@@ -275,6 +276,7 @@ TEST_F(EditorFiles, AnIndexThatDoesNotReadAsAnObjectIsLeftUntouchedWithAnError) 
     typeLevelNumbers();
     EXPECT_FALSE(editor->saveGame());
     EXPECT_TRUE(reported(EditorReport::Kind::WriteFailed, "cannot be read")) << allReports();
+    EXPECT_FALSE(tips().empty());
 }
 
 TEST_F(EditorFiles, AFileThatCannotBeWrittenIsReportedAndTheIndexIsNotChanged) {
@@ -376,6 +378,11 @@ TEST_F(EditorFiles, AFileTheEditorCannotHoldIsNotLoadedAndSaysWhy) {
         {R"({"data":[{"type":0,"grid2d_x":2147483647,"grid2d_y":0}]})", "lies beyond 1000 cells"},
         {R"({"data":[7]})", "no object"},
         {std::string(5u << 20, ' ') + "{}", "larger than 4 MiB"},
+        // A member the editor would read as 0 and write back as 0.
+        {R"({"data":[{"type":3,"grid2d_x":"5","grid2d_y":0}]})", "\"grid2d_x\" is not a whole number"},
+        {R"({"data":[{"type":3,"grid2d_x":5,"grid2d_y":1.0}]})", "\"grid2d_y\" is not a whole number"},
+        {R"({"data":[{"type":3.0,"grid2d_x":5,"grid2d_y":0}]})", "\"type\" is not a whole number"},
+        {R"({"data":[{"type":3,"grid2d_x":5,"grid2d_y":0,"on":"Ice"}]})", "\"on\" is not a whole number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -387,6 +394,7 @@ TEST_F(EditorFiles, AFileTheEditorCannotHoldIsNotLoadedAndSaysWhy) {
         EXPECT_TRUE(reported(EditorReport::Kind::LevelRefused, "not loaded")) << allReports();
         EXPECT_TRUE(editor->getBubbles().empty());
         EXPECT_EQ(fieldText("Level"), "412");
+        EXPECT_FALSE(tips().empty());
         close();
     }
 }
