@@ -415,6 +415,34 @@ TEST_F(EditorFiles, TwoRecordsForOneCellLoadAsTheLaterOneAndTheFaultIsSaid) {
     EXPECT_EQ(cellsOf(readFile(levelFile(412))), (std::vector<std::string>{"2,0:4/43", "3,0:0/-1"}));
 }
 
+// The game builds a loaded animal as a grandpa cat; the file's animal still keeps wheels away,
+// as one placed in the editor does, and a grandpa cat of the file does not.
+TEST_F(EditorFiles, ALoadedAnimalKeepsAWheelAwayAndALoadedGrandpaCatDoesNot) {
+    for (const int cover : {Bubble::Animal, Bubble::GrandpaCat}) {
+        SCOPED_TRACE(cover);
+        reports.clear();
+        writeFile(levelFile(412), R"({"shoot":20,"target":1,"max_star":3000,"mode":3,"data":[)"
+                                  R"({"type":32,"grid2d_x":4,"grid2d_y":1,"on":)" +
+                                      std::to_string(cover) +
+                                      R"(},{"type":32,"grid2d_x":4,"grid2d_y":2,"on":-1},)"
+                                      R"({"type":32,"grid2d_x":5,"grid2d_y":2,"on":-1}]})");
+        EditorLevelUI* editor = openEditor("412");
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->getAnimalMap().size(), 1u);
+        select("Wheel");
+        tapCell(editor, 3, 1);  // next to the animal's cell and its cell below
+        if (cover == Bubble::Animal) {
+            EXPECT_EQ(at(editor, 3, 1), nullptr);
+            EXPECT_TRUE(reported(EditorReport::Kind::Refusal, "wheel at (3, 1) refused")) << allReports();
+        } else {
+            ASSERT_NE(at(editor, 3, 1), nullptr);
+            EXPECT_EQ(at(editor, 3, 1)->getType(), Bubble::Wheel);
+        }
+        expectSound(editor);
+        close();
+    }
+}
+
 TEST_F(EditorFiles, AModeOutsideTheFiveIsEditedAsStarAndSaidSo) {
     writeFile(levelFile(412), R"({"shoot":20,"mode":9,"data":[{"type":1,"grid2d_x":3,"grid2d_y":0,"on":-1}]})");
     EditorLevelUI* editor = openEditor("412");
