@@ -157,10 +157,8 @@ bool Runner::typeInto(const std::string& holder, const std::string& text) {
     auto* field = box ? dynamic_cast<engine::ui::TextField*>(box->findChildByNameDepthFirst("Text")) : nullptr;
     if (!field || !engine::ui::queueTypingIntoField(box, "Text", text, true)) return false;
     step();
-    // Only as much as the field's length lets in.
-    const std::string& shown = field->getString();
-    return shown == text || (field->isMaxLengthEnabled() && text.compare(0, shown.size(), shown) == 0 &&
-                             shown.size() == field->getMaxLength());
+    // A field that cuts the text to its length holds another number than the one typed.
+    return field->getString() == text;
 }
 
 bool Runner::perform(const Action& action) {
@@ -224,9 +222,9 @@ bool Runner::perform(const Action& action) {
             line("line %d: field %s \"%s\"", action.line, action.name.c_str(), action.text.c_str());
             if (!typeInto(action.name, action.text)) {
                 std::fprintf(err_,
-                             "glimwick edit: script line %d: the field %s did not take the text (is the "
-                             "level panel shown?)\n",
-                             action.line, action.name.c_str());
+                             "glimwick edit: script line %d: the field %s did not take \"%s\" whole (is the "
+                             "level panel shown? is the text longer than the field takes?)\n",
+                             action.line, action.name.c_str(), action.text.c_str());
                 return false;
             }
             return true;

@@ -81,6 +81,24 @@ EditorLevelUI::CellRecord recordOf(const rapidjson::Value& cell) {
     return record;
 }
 
+// A refusal is said in the log, to whoever drives the editor, and on screen.
+void refuse(EditorLevelUI* editor, EditorReport::Kind kind, const std::string& text) {
+    reportEditor(kind, text);
+    editor->showText(text);
+}
+
+// Why a member of a cell record would not be read as written: the editor reads a member that is
+// no whole number as 0 and would write that 0 back. Empty when every member reads as written.
+std::string cellMemberFault(const rapidjson::Value& cell) {
+    for (const char* name : {"type", "grid2d_x", "grid2d_y", "on"}) {
+        const auto member = cell.FindMember(name);
+        if (member != cell.MemberEnd() && !member->value.IsInt()) {
+            return std::string("\"") + name + "\" is not a whole number";
+        }
+    }
+    return std::string();
+}
+
 std::string folderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -182,12 +200,12 @@ bool EditorLevelUI::readLevelFile(int level, std::string& path, std::string& tex
     if (::stat(own.c_str(), &info) != 0) path = files.fullPathForFilename(levelPath(level));
     if (path.empty()) return false;  // no such level yet
     if (::stat(path.c_str(), &info) == 0 && static_cast<size_t>(info.st_size) > kMaxFileBytes) {
-        reportEditor(EditorReport::Kind::LevelRefused,
-                     path + " is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB: not loaded");
+        refuse(this, EditorReport::Kind::LevelRefused,
+               path + " is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB: not loaded");
         return false;
     }
     if (files.readFile(path, text) != engine::FileUtils::ReadStatus::Read || text.size() > kMaxFileBytes) {
-        reportEditor(EditorReport::Kind::LevelRefused, path + " cannot be read: not loaded");
+        refuse(this, EditorReport::Kind::LevelRefused, path + " cannot be read: not loaded");
         return false;
     }
     return true;
@@ -219,29 +237,35 @@ void EditorLevelUI::loadGame(int level) {
     rapidjson::Document doc;
     JsonTool::parse(doc, text.data(), text.size());
     if (!doc.IsObject()) {
-        reportEditor(EditorReport::Kind::LevelRefused, path + " is not a JSON object: not loaded");
+        refuse(this, EditorReport::Kind::LevelRefused, path + " is not a JSON object: not loaded");
         return;
     }
     // What the editor cannot hold is not loaded at all, so that nothing of it is lost quietly.
     const auto dataMember = doc.FindMember("data");
     const rapidjson::Value* data = dataMember != doc.MemberEnd() ? &dataMember->value : nullptr;
     if (data && !data->IsArray()) {
-        reportEditor(EditorReport::Kind::LevelRefused, path + ": \"data\" is not a list of cells: not loaded");
+        refuse(this, EditorReport::Kind::LevelRefused, path + ": \"data\" is not a list of cells: not loaded");
         return;
     }
     if (data && data->Size() > static_cast<rapidjson::SizeType>(kMaxCells)) {
-        reportEditor(EditorReport::Kind::LevelRefused,
-                     path + " holds more than " + std::to_string(kMaxCells) + " cells: not loaded");
+        refuse(this, EditorReport::Kind::LevelRefused,
+               path + " holds more than " + std::to_string(kMaxCells) + " cells: not loaded");
         return;
     }
     if (data) {
         for (const rapidjson::Value& cell : data->GetArray()) {
             const int x = JsonTool::GetInt(cell, "grid2d_x", 0);
             const int y = JsonTool::GetInt(cell, "grid2d_y", 0);
+            const std::string memberFault = cell.IsObject() ? cellMemberFault(cell) : std::string();
+            if (!memberFault.empty()) {
+                refuse(this, EditorReport::Kind::LevelRefused,
+                       path + ": a cell record's " + memberFault + ": not loaded");
+                return;
+            }
             if (!cell.IsObject() || std::abs(x) > kCellBound || std::abs(y) > kCellBound) {
-                reportEditor(EditorReport::Kind::LevelRefused, path +
-                                                                   ": a cell record that is no object or lies beyond " +
-                                                                   std::to_string(kCellBound) + " cells: not loaded");
+                refuse(this, EditorReport::Kind::LevelRefused,
+                       path + ": a cell record that is no object or lies beyond " + std::to_string(kCellBound) +
+                           " cells: not loaded");
                 return;
             }
         }
@@ -413,14 +437,14 @@ bool EditorLevelUI::updateIndex(const std::string& folder, const std::string& so
     if (status == engine::FileUtils::ReadStatus::Missing) {
         doc.SetObject();
     } else if (status != engine::FileUtils::ReadStatus::Read) {
-        reportEditor(EditorReport::Kind::WriteFailed,
-                     "the index " + from + " cannot be read: " + target + " is left as it is");
+        refuse(this, EditorReport::Kind::WriteFailed,
+               "the index " + from + " cannot be read: " + target + " is left as it is");
         return false;
     } else {
         JsonTool::parse(doc, text.data(), text.size());
         if (!doc.IsObject()) {
-            reportEditor(EditorReport::Kind::WriteFailed,
-                         "the index " + from + " does not parse as an object: " + target + " is left as it is");
+            refuse(this, EditorReport::Kind::WriteFailed,
+                   "the index " + from + " does not parse as an object: " + target + " is left as it is");
             return false;
         }
     }
@@ -433,8 +457,8 @@ bool EditorLevelUI::updateIndex(const std::string& folder, const std::string& so
         object.AddMember("type", rapidjson::Value(name.c_str(), a), a);
         doc.AddMember(rapidjson::Value(key.c_str(), a), object, a);
     } else if (!entry->value.IsObject()) {
-        reportEditor(EditorReport::Kind::WriteFailed,
-                     "the index " + from + ": \"" + key + "\" is not an object: " + target + " is left as it is");
+        refuse(this, EditorReport::Kind::WriteFailed,
+               "the index " + from + ": \"" + key + "\" is not an object: " + target + " is left as it is");
         return false;
     } else {
         // An entry without a kind gets one: the game would not know the level's kind otherwise.
@@ -447,8 +471,8 @@ bool EditorLevelUI::updateIndex(const std::string& folder, const std::string& so
     }
     const std::string out = JsonTool::docToString(doc);
     if (out.empty()) {
-        reportEditor(EditorReport::Kind::WriteFailed,
-                     "the index " + from + " cannot be written back: " + target + " is left as it is");
+        refuse(this, EditorReport::Kind::WriteFailed,
+               "the index " + from + " cannot be written back: " + target + " is left as it is");
         return false;
     }
     return writeOutput(folder, kIndexPath, out, key + " is " + name);

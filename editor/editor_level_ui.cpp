@@ -374,6 +374,15 @@ Bubble* EditorLevelUI::groupOf(const Bubble* b) const {
     return animalMap.count(cover) || devilMap.count(cover) ? cover : nullptr;
 }
 
+int EditorLevelUI::coverKind(const Bubble* cover) const {
+    const auto found = kept.find(cover->getGrid2D());
+    if (found == kept.end() || found->second.coverEdited || findBubble(cover->getGrid2D()) != cover->getParent()) {
+        return cover->getType();
+    }
+    const int own = found->second.record.on;
+    return own == Bubble::Animal && cover->getType() == Bubble::GrandpaCat ? own : cover->getType();
+}
+
 void EditorLevelUI::updateStar(bool visible) {
     for (Bubble* star : starBubbles) star->setVisible(visible);
 }
@@ -639,9 +648,9 @@ bool EditorLevelUI::canPlaceWheel(const Grid2D& p) const {
         }
         const Bubble* b = findBubble(n);
         const Bubble* cover = b ? b->getWhatOn() : nullptr;
-        if (cover && (cover->getType() == Bubble::Animal || cover->getType() == Bubble::Witch)) {
-            lastRefusal =
-                "the " + groupName(cover->getType()) + " at " + cellText(cover->getGrid2D()) + " is next to it";
+        const int kind = cover ? coverKind(cover) : Bubble::None;
+        if (kind == Bubble::Animal || kind == Bubble::Witch) {
+            lastRefusal = "the " + groupName(kind) + " at " + cellText(cover->getGrid2D()) + " is next to it";
             return false;
         }
     }

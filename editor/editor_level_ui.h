@@ -149,6 +149,8 @@ protected:
     void clearCell(const Grid2D& g);
     // The animal or witch cover the bubble belongs to, or null.
     Bubble* groupOf(const Bubble* b) const;
+    // A cover's kind as the level has it: the game builds a loaded animal as a grandpa cat.
+    int coverKind(const Bubble* cover) const;
     // Why these cells may not be claimed by a new animal or witch: "" when they may.
     std::string claimRefusal(const std::vector<Grid2D>& claimed) const;
     // Why the game's check refuses the level with these cells added (and not without them).

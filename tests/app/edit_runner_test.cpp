@@ -238,6 +238,11 @@ TEST_F(EditRun, RefusalsAndFailedWritesExitWithOneAndALineThatCannotBeCarriedOut
     EXPECT_EQ(runEdit(346, numbers + "kind Blue\ndrag 448\ncell 3 12\nsave\n"),
               edit::kRefused);  // the index is still broken
     EXPECT_TRUE(said("cell (3, 12): Blue placed")) << printed;
+    // Text that a field cuts to its length is not taken as typed (here a save over level 12).
+    EXPECT_EQ(runEdit(346, numbers + "kind Blue\ncell 1 1\nfield Level 0000123\nsave\n"), edit::kBadArgs);
+    EXPECT_NE(errors.find("script line 6: the field Level did not take \"0000123\" whole"), std::string::npos)
+        << errors;
+    EXPECT_FALSE(std::ifstream(out + "levels/level_12.json").good());
     // After Back the editor is closed.
     EXPECT_EQ(runEdit(346, "back\nsave\n"), edit::kBadArgs);
     EXPECT_NE(errors.find("script line 2: the editor is closed"), std::string::npos) << errors;

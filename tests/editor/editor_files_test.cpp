@@ -265,6 +265,7 @@ TEST_F(EditorFiles, AnIndexThatDoesNotReadAsAnObjectIsLeftUntouchedWithAnError) 
         EXPECT_EQ(readFile(indexFile()), c.text);
         EXPECT_TRUE(reported(EditorReport::Kind::WriteFailed, c.why)) << allReports();
         EXPECT_TRUE(reported(EditorReport::Kind::WriteFailed, "is left as it is")) << allReports();
+        EXPECT_FALSE(tips().empty());
         close();
     }
     // An index that cannot be read at all (here a folder in its place).
@@ -275,6 +276,7 @@ TEST_F(EditorFiles, AnIndexThatDoesNotReadAsAnObjectIsLeftUntouchedWithAnError) 
     typeLevelNumbers();
     EXPECT_FALSE(editor->saveGame());
     EXPECT_TRUE(reported(EditorReport::Kind::WriteFailed, "cannot be read")) << allReports();
+    EXPECT_FALSE(tips().empty());
 }
 
 TEST_F(EditorFiles, AFileThatCannotBeWrittenIsReportedAndTheIndexIsNotChanged) {
@@ -376,6 +378,11 @@ TEST_F(EditorFiles, AFileTheEditorCannotHoldIsNotLoadedAndSaysWhy) {
         {R"({"data":[{"type":0,"grid2d_x":2147483647,"grid2d_y":0}]})", "lies beyond 1000 cells"},
         {R"({"data":[7]})", "no object"},
         {std::string(5u << 20, ' ') + "{}", "larger than 4 MiB"},
+        // A member the editor would read as 0 and write back as 0.
+        {R"({"data":[{"type":3,"grid2d_x":"5","grid2d_y":0}]})", "\"grid2d_x\" is not a whole number"},
+        {R"({"data":[{"type":3,"grid2d_x":5,"grid2d_y":1.0}]})", "\"grid2d_y\" is not a whole number"},
+        {R"({"data":[{"type":3.0,"grid2d_x":5,"grid2d_y":0}]})", "\"type\" is not a whole number"},
+        {R"({"data":[{"type":3,"grid2d_x":5,"grid2d_y":0,"on":"Ice"}]})", "\"on\" is not a whole number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -387,6 +394,7 @@ TEST_F(EditorFiles, AFileTheEditorCannotHoldIsNotLoadedAndSaysWhy) {
         EXPECT_TRUE(reported(EditorReport::Kind::LevelRefused, "not loaded")) << allReports();
         EXPECT_TRUE(editor->getBubbles().empty());
         EXPECT_EQ(fieldText("Level"), "412");
+        EXPECT_FALSE(tips().empty());
         close();
     }
 }
@@ -405,6 +413,34 @@ TEST_F(EditorFiles, TwoRecordsForOneCellLoadAsTheLaterOneAndTheFaultIsSaid) {
     expectSound(editor);
     EXPECT_TRUE(editor->saveGame());
     EXPECT_EQ(cellsOf(readFile(levelFile(412))), (std::vector<std::string>{"2,0:4/43", "3,0:0/-1"}));
+}
+
+// The game builds a loaded animal as a grandpa cat; the file's animal still keeps wheels away,
+// as one placed in the editor does, and a grandpa cat of the file does not.
+TEST_F(EditorFiles, ALoadedAnimalKeepsAWheelAwayAndALoadedGrandpaCatDoesNot) {
+    for (const int cover : {Bubble::Animal, Bubble::GrandpaCat}) {
+        SCOPED_TRACE(cover);
+        reports.clear();
+        writeFile(levelFile(412), R"({"shoot":20,"target":1,"max_star":3000,"mode":3,"data":[)"
+                                  R"({"type":32,"grid2d_x":4,"grid2d_y":1,"on":)" +
+                                      std::to_string(cover) +
+                                      R"(},{"type":32,"grid2d_x":4,"grid2d_y":2,"on":-1},)"
+                                      R"({"type":32,"grid2d_x":5,"grid2d_y":2,"on":-1}]})");
+        EditorLevelUI* editor = openEditor("412");
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->getAnimalMap().size(), 1u);
+        select("Wheel");
+        tapCell(editor, 3, 1);  // next to the animal's cell and its cell below
+        if (cover == Bubble::Animal) {
+            EXPECT_EQ(at(editor, 3, 1), nullptr);
+            EXPECT_TRUE(reported(EditorReport::Kind::Refusal, "wheel at (3, 1) refused")) << allReports();
+        } else {
+            ASSERT_NE(at(editor, 3, 1), nullptr);
+            EXPECT_EQ(at(editor, 3, 1)->getType(), Bubble::Wheel);
+        }
+        expectSound(editor);
+        close();
+    }
 }
 
 TEST_F(EditorFiles, AModeOutsideTheFiveIsEditedAsStarAndSaidSo) {
