@@ -28,6 +28,25 @@ const engine::Vec2 MagicUI::kPanelAway(1700.0f, 0.0f);
 
 namespace {
 
+using TouchType = engine::ui::Widget::TouchEventType;
+
+// The pressed look while a slot's button or a potion is held; true on its release.
+bool pressedAndReleased(engine::ui::Widget* widget, TouchType type) {
+    switch (type) {
+        case TouchType::Began:
+            UITool::onTouchDown(widget);
+            return false;
+        case TouchType::Cancelled:
+            UITool::onTouchUp(widget);
+            return false;
+        case TouchType::Ended:
+            UITool::onTouchUp(widget);
+            return true;
+        default:
+            return false;
+    }
+}
+
 const char* const kName = "MagicUI";
 const char* const kGetFrame = "magicUI(7).png";
 const char* const kMakeFrame = "magicUI(8).png";
@@ -234,20 +253,7 @@ void MagicUI::onUpdateA(float dt) {
 
 void MagicUI::onMakeTouch(engine::ui::Widget* widget, TouchType type) {
     if (!widget || !isTouchAvailable()) return;
-    switch (type) {
-        case TouchType::Began:
-            UITool::onTouchDown(widget);
-            break;
-        case TouchType::Cancelled:
-            UITool::onTouchUp(widget);
-            break;
-        case TouchType::Ended:
-            UITool::onTouchUp(widget);
-            act(widget->getTag());
-            break;
-        default:
-            break;
-    }
+    if (pressedAndReleased(widget, type)) act(widget->getTag());
 }
 
 void MagicUI::act(int slot) {
@@ -337,20 +343,7 @@ void MagicUI::brew(int slot) {
 
 void MagicUI::onPotionTouch(engine::ui::Widget* widget, TouchType type) {
     if (!widget || !isTouchAvailable()) return;
-    switch (type) {
-        case TouchType::Began:
-            UITool::onTouchDown(widget);
-            break;
-        case TouchType::Cancelled:
-            UITool::onTouchUp(widget);
-            break;
-        case TouchType::Ended:
-            UITool::onTouchUp(widget);
-            openPotionInfo(widget->getTag());
-            break;
-        default:
-            break;
-    }
+    if (pressedAndReleased(widget, type)) openPotionInfo(widget->getTag());
 }
 
 void MagicUI::openPotionInfo(int id) {
